@@ -1,0 +1,372 @@
+// Forms, the application object and the screen.
+//
+// A form's components and properties come from the RCDATA resource named after its class (a `.form`
+// text). C++ cannot read them inside the base constructor (the derived class does not exist yet), so a
+// form is made in two steps, which every creation path below does for you:
+//     TfrmAbout* f = NewForm<TfrmAbout>(this);        // construct, read the resource, OnCreate
+//     Application->CreateForm(frmMain);               // the same, the variable set before reading
+// (Show and ShowModal finish a form that was only constructed.)
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Controls.h"
+#include "Graphics.h"
+#include "Messages.h"
+
+class TApplication;
+class TScreen;
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+extern const TEnumInfo WindowStateNames;
+enum TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+extern const TEnumInfo PositionNames;
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+extern const TEnumInfo BorderIconNames;
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+extern const TEnumInfo FormStyleNames;
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = TEvent<TObject*, TCloseAction&>;
+using TCloseQueryEvent = TEvent<TObject*, bool&>;
+using TExceptionEvent = TEvent<TObject*, Exception*>;
+using TIdleEvent = TEvent<TObject*, bool&>;
+using TMessageEvent = TEvent<MSG&, bool&>;
+
+class EInvalidForm : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+class TCustomForm : public TWinControl {
+  YOZ_CLASS(TCustomForm, TWinControl)
+public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+  void BeforeDestruction() override;
+
+  // Reads the form resource named after the class (when there is one) and runs OnCreate. Runs once.
+  virtual void AfterConstruction();
+  bool Constructed() const { return FConstructed; }
+
+  void Show();
+  void Hide();
+  void Close();
+  virtual bool CloseQuery();
+  virtual int ShowModal();
+  // Frees the form once the messages being handled are done (posted).
+  void Release();
+  bool Modal() const { return FModal; }
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons Value);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+  TWindowState WindowState();
+  void SetWindowState(TWindowState Value);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle Value);
+  TIcon* Icon() const { return FIcon; }
+  void SetIcon(TIcon* Value) { FIcon->Assign(Value); }
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+  TCanvas* Canvas() const { return FCanvas; }
+  // The main menu (Menus' TMainMenu) of the form, nullptr when none.
+  TComponent* Menu() const { return FMenu; }
+  void SetMenu(TComponent* Value);
+
+  // The control that has (or gets, when the form is activated) the focus.
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  // Called as a control of the form gets the focus: CM_EXIT and CM_ENTER on the way.
+  virtual bool SetFocusedControl(TWinControl* Control);
+  void FocusControl(TWinControl* Control);
+  void DefocusControl(TWinControl* Control, bool Removing);
+  bool Active() const { return FActive; }
+
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& Message) override;
+  void PaintWindow(HDC DC) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void SetFocus() override;
+  bool CanFocus() override { return IsVisibleOnScreen() && Enabled(); }
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  static void Publish(TPublisher<TCustomForm>& p);
+
+protected:
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void Paint();
+  // Answers CM_DIALOGKEY: Tab and arrows move the focus, other keys go to the controls (buttons).
+  void CMDialogKey(TWMKey& Message);
+  void PlaceOnScreen();
+  void ApplyShow(bool Visible);
+
+  TCanvas* FCanvas;
+
+private:
+  bool FConstructed = false;
+  bool FModal = false;
+  bool FActive = false;
+  bool FShown = false;
+  TModalResult FModalResult = mrNone;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
+  TFormStyle FFormStyle = fsNormal;
+  TIcon* FIcon;
+  bool FKeyPreview = false;
+  TComponent* FMenu = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  int FPendingClientW = -1, FPendingClientH = -1;
+  friend class TApplication;
+};
+
+class TForm : public TCustomForm {
+  YOZ_CLASS(TForm, TCustomForm)
+public:
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+using TFormClass = TClass;
+
+// Makes a form of class F: constructs it, reads its resource and runs OnCreate.
+template <class F>
+F* NewForm(TComponent* AOwner) {
+  F* f = new F(AOwner);
+  try {
+    f->AfterConstruction();
+  } catch (...) {
+    TObject::Free(f);
+    throw;
+  }
+  return f;
+}
+
+// The form a control sits on; ValidParentForm raises EInvalidOperation when there is none.
+TCustomForm* GetParentForm(TControl* Control);
+TCustomForm* ValidParentForm(TControl* Control);
+
+// ---------------------------------------------------------------------------------------------------
+
+class TApplication : public TComponent {
+  YOZ_CLASS(TApplication, TComponent)
+public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  void Initialize();
+  // Makes a form of class T into Reference (set before the resource is read); the first form made
+  // becomes the main form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = new T(this);
+    FormCreated(Reference);
+    Reference->AfterConstruction();
+  }
+  void CreateForm(TFormClass FormClass, TCustomForm** Reference);
+  // Shows the main form and runs the message loop until the program ends.
+  void Run();
+  void ProcessMessages();
+  void HandleMessage();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // Hands the exception being handled (call inside a catch block) to OnException or ShowException.
+  void HandleException(TObject* Sender);
+  void ShowException(Exception* E);
+
+  HWND Handle();
+  TCustomForm* MainForm() const { return FMainForm; }
+  bool ShowMainForm() const { return FShowMainForm; }
+  void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value);
+  TIcon* Icon() const { return FIcon; }
+  bool Active() const { return FActive; }
+  void Minimize();
+  void Restore();
+  void BringToFront();
+
+  // Help through WinHelp.
+  const std::string& HelpFile() const { return FHelpFile; }
+  void SetHelpFile(const std::string& Value) { FHelpFile = Value; }
+  bool HelpCommand(UINT Command, ULONG_PTR Data);
+  bool HelpContext(int Context);
+  bool HelpJump(const std::string& JumpID);
+
+  // Hints.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value);
+  TColor HintColor() const { return FHintColor; }
+  void SetHintColor(TColor Value) { FHintColor = Value; }
+  int HintPause() const { return FHintPause; }
+  void SetHintPause(int Value) { FHintPause = Value; }
+  int HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int Value) { FHintHidePause = Value; }
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int Value) { FHintShortPause = Value; }
+  void CancelHint();
+  void ActivateHint(POINT CursorPos);
+  THintWindow* HintWindow() const { return FHintWindow; }
+  // The control the mouse is over (mouse enter/leave follow it).
+  TControl* MouseControl() const { return FMouseControl; }
+
+  // Idle work other units add (the action lists update their actions here).
+  void AddIdleUpdate(void* Key, std::function<void()> Fn);
+  void RemoveIdleUpdate(void* Key);
+  virtual void DoActionIdle();
+
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+  TNotifyEvent OnHint;
+  TIdleEvent OnIdle;
+  TExceptionEvent OnException;
+  TMessageEvent OnMessage;
+
+  // What the controls tell the application.
+  void ControlDestroyed(TControl* Control);
+  void HintMouseMessage(TControl* Control, TMessage& Message);
+  void SetActiveState(bool Value);
+  void FormCreated(TCustomForm* Form);
+  void ModalStarted() { ++FModalLevel; }
+  void ModalFinished() { --FModalLevel; }
+  int ModalLevel() const { return FModalLevel; }
+  // Updates mouse enter/leave for the control under the cursor.
+  void DoMouseIdle();
+
+private:
+  bool ProcessMessage(MSG& Msg);
+  void Idle(const MSG& Msg);
+  bool IsKeyMsg(MSG& Msg);
+  bool IsHintMsg(MSG& Msg);
+  void WndProc(TMessage& Message);
+  void HintTimerExpired();
+  void StartHintTimer(UINT Interval, int Kind);
+  void StopHintTimer();
+
+  HWND FHandle = nullptr;
+  TCustomForm* FMainForm = nullptr;
+  bool FShowMainForm = true;
+  bool FTerminated = false;
+  bool FActive = false;
+  bool FRunning = false;
+  std::string FTitle;
+  std::string FHelpFile;
+  TIcon* FIcon;
+  std::string FHint;
+  bool FShowHint = true;
+  TColor FHintColor = clInfoBk;
+  int FHintPause = 500;
+  int FHintHidePause = 2500;
+  int FHintShortPause = 50;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;
+  bool FHintActive = false;
+  int FHintTimerKind = 0;  // 0 none, 1 show, 2 hide
+  TControl* FMouseControl = nullptr;
+  int FModalLevel = 0;
+  struct TIdleUpdate {
+    void* Key;
+    std::function<void()> Fn;
+  };
+  std::vector<TIdleUpdate> FIdleUpdates;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+class TScreen : public TComponent {
+  YOZ_CLASS(TScreen, TComponent)
+public:
+  explicit TScreen(TComponent* AOwner);
+  ~TScreen() override;
+
+  int FormCount() const { return int(FForms.size()); }
+  TCustomForm* Forms(int Index) const { return FForms.at(size_t(Index)); }
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  TWinControl* ActiveControl() const { return FActiveControl; }
+
+  // The cursor shown everywhere while not crDefault.
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+  HCURSOR Cursors(int Index);
+  void SetCursors(int Index, HCURSOR Handle);
+
+  int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+  RECT WorkAreaRect() const;
+  int WorkAreaWidth() const { RECT r = WorkAreaRect(); return r.right - r.left; }
+  int WorkAreaHeight() const { RECT r = WorkAreaRect(); return r.bottom - r.top; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  TFont* HintFont() const { return FHintFont; }
+  TFont* MenuFont() const { return FMenuFont; }
+  TFont* IconFont() const { return FIconFont; }
+
+  // Kept by the forms.
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+  void SetActiveForm(TCustomForm* Form);
+  void SetActiveControl(TWinControl* Control) { FActiveControl = Control; }
+  void ResetFonts();
+
+private:
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  TCursor FCursor = crDefault;
+  struct TCursorRec {
+    int Index;
+    HCURSOR Handle;
+  };
+  std::vector<TCursorRec> FCursors;
+  int FPixelsPerInch = 96;
+  TFont* FHintFont;
+  TFont* FMenuFont;
+  TFont* FIconFont;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Creates Application and Screen (the program's start calls it once; tests too).
+void InitForms();
+// Frees the forms, Screen and Application.
+void DoneForms();

@@ -316,11 +316,25 @@ INPUT MouseAt(POINT Screen, DWORD Flags) {
   return in;
 }
 
+// Puts the pointer on a point of the screen for good. Wine moves the display's pointer under a grab of
+// the virtual desktop's window, and the desktop's process is told of that grab with the pointer's old
+// place, which it reports as the pointer's position when it gets round to it: after the board has the
+// new place, the old one is what every program reads for the next 100 ms, and the board gets a move
+// there (docs/WINE.md "Pointer"). A thread woken by a message first takes in what the display has told
+// it, so once the desktop has answered, the pointer is put on the point again, which does nothing unless
+// the old place came last.
+void PlacePointer(POINT At) {
+  SetCursorPos(At.x, At.y);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+  SetCursorPos(At.x, At.y);
+}
+
 // The presses of a double click go in one SendInput: they are stamped at once, so they count as one
 // double click however long the program takes to handle the first; then the wait until the window
 // under the point has handled them.
 void ClickScreen(POINT At, int Count = 1, bool Right = false) {
-  SetCursorPos(At.x, At.y);
+  PlacePointer(At);
   HWND under = WindowFromPoint(At);
   std::vector<INPUT> in;
   for (int c = 0; c < Count; ++c) {
@@ -1052,7 +1066,7 @@ POINT CaptionPoint(HWND W, double Buttons) {
 }
 
 void MovePointer(POINT At) {
-  SetCursorPos(At.x, At.y);
+  PlacePointer(At);
   INPUT in = MouseAt(At, 0);
   SendInput(1, &in, sizeof(INPUT));
   Settle(WindowFromPoint(At), 1);

@@ -419,6 +419,14 @@ TEST_F(MainWindow, AnAdministratorWithARowSelectedChangesThatUserOnly) {
   EXPECT_EQ(ReadUser(Folder.Path(), "BOB").Status(), "At lunch");
   EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "Available");
   EXPECT_EQ(StatusOnBoard("BOB"), "At lunch");
+  EXPECT_EQ(Form->StTrayIcon->ImageIndex(), 1);
+
+  // His own row: the tray and his status in memory follow at once, not at the board's next tick.
+  SelectRow(Login());
+  Form->actDND->Execute();
+  EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "DND");
+  EXPECT_EQ(Form->StTrayIcon->ImageIndex(), 3);
+  EXPECT_EQ(yOZCurrentUser->Status, "DND");
 
   // No row selected: his own.
   Form->lvMain->ClearSelection();

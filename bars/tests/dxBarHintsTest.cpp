@@ -71,8 +71,9 @@ TEST(dxBarHints, AButtonsHintAppearsBelowTheCursorAndGoesWhenTheMouseLeaves) {
   EXPECT_EQ(w->Text(), "Hint 1");
   t.Window->SetSelectedItem(nullptr);
   EXPECT_FALSE(HintVisible());
-  // Once the re-show window (400 ms) has closed, a hint waits its second again.
-  WaitTimers(400);
+  // Once the re-show window (400 ms) has closed, a hint waits its second again. The wait is due later
+  // than the re-show timer, so it fires after it: two timers due in the same tick fire newest first.
+  WaitTimers(500);
   t.Window->SetSelectedItem(t.Control(1));
   EXPECT_FALSE(HintVisible());
   t.Window->SetSelectedItem(nullptr);

@@ -1002,7 +1002,7 @@ void CALLBACK SubMenuTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     else
       c->CloseUpNow(true);
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
 }
 

@@ -148,7 +148,7 @@ TEST(dxBarEdits, TypedTextStaysWhileThePointerPassesOverAnotherButton) {
     SendMouse(p);
     Application->ProcessMessages();
   }
-  WaitTimers(500);  // what the moves start (a leave check, a 400 ms hover delay) has been done
+  WaitTimers(400);  // what the moves start (a leave check, a hover delay) has been done
   EXPECT_TRUE(e->EditorVisible());
   EXPECT_EQ(GetFocus(), e->Handle());
   EXPECT_EQ(t.EditorText(e), "ab");

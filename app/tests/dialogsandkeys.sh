@@ -50,12 +50,16 @@ alice menu-key O && alice menu-key DOWN || fail "moving in the status picker"
 alice wait 'Please select status' 1000 || fail "a key chose in the status picker"
 alice menu-key RETURN && alice gone 'Please select status' 20000 || fail "Enter in the status picker"
 status_is 'On holiday' || fail "the status chosen by keys"
+alice held "$all" 20000 || fail "the board does not get the keyboard back after the status picker"
 alice menu-key alt+L && alice menu-key RETURN && alice wait 'Please select Department' 20000 || fail "no department picker"
 alice menu-key S && alice menu-key DOWN || fail "moving in the department picker"
 alice wait 'Please select Department' 1000 || fail "a key chose in the department picker"
+# The picker captions the board before it closes: keys go on once the board holds the keyboard again.
 alice menu-key RETURN && alice wait 'yOZ - Filtered on Support' 20000 || fail "Enter in the department picker"
+alice held 'yOZ - Filtered on Support' 20000 || fail "the board does not get the keyboard back after the department picker"
 alice menu-key alt+L && alice menu-key RETURN && alice wait 'Please select Department' 20000 || fail "no department picker"
-alice click-button 'Please select Department' '&Close' && alice wait "$all" 20000 || fail "closing the department picker"
+alice click-button 'Please select Department' '&Close' && alice wait "$all" 20000 && alice held "$all" 20000 \
+  || fail "closing the department picker"
 echo "ok: the pickers move by keys and choose with Enter"
 
 # Settings: a change typed, then the font colour list dropped: Esc closes the list and puts back the

@@ -68,11 +68,11 @@ echo "ok: the pickers move by keys and choose with Enter"
 alice menu-key ctrl+S && alice wait Settings 20000 || fail "no settings dialog"
 alice click-edit Settings 2 && alice key Settings END && alice key Settings BACK*10 && alice type Settings 4321 \
   || fail "typing the extension"
-colour=$(alice combo Settings 2 | cut -d'|' -f2)
-alice drop Settings 2 && alice menu-key DOWN && alice menu-key ESC || fail "Esc on the dropped colour list"
-until_shows "^closed\|$colour\$" alice combo Settings 2 || fail "Esc on the dropped colour list: $(alice combo Settings 2)"
-alice drop Settings 2 && alice menu-key DOWN && alice menu-key RETURN || fail "Enter on the dropped colour list"
-until_shows "^closed\|$((colour + 1))\$" alice combo Settings 2 || fail "Enter on the dropped colour list"
+colour=$(alice combo Settings 1 | cut -d'|' -f2)   # combos by place: font colour, department, font size
+alice drop Settings 1 && alice menu-key DOWN && alice menu-key ESC || fail "Esc on the dropped colour list"
+until_shows "^closed\|$colour\$" alice combo Settings 1 || fail "Esc on the dropped colour list: $(alice combo Settings 1)"
+alice drop Settings 1 && alice menu-key DOWN && alice menu-key RETURN || fail "Enter on the dropped colour list"
+until_shows "^closed\|$((colour + 1))\$" alice combo Settings 1 || fail "Enter on the dropped colour list"
 [ "$(alice record 'Y:\' ALICE | cut -d'|' -f3)" = "" ] || fail "Enter on the dropped list saved the dialog"
 alice menu-key RETURN && alice gone Settings 20000 || fail "Enter on the closed combo does not reach OK"
 [ "$(alice record 'Y:\' ALICE | cut -d'|' -f3)" = 4321 ] || fail "the typed extension: $(alice record 'Y:\' ALICE)"

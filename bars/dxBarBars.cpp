@@ -583,7 +583,7 @@ void CALLBACK TdxBars::DockingTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     GetCursorPos(&p);
     bars->MoveBar(moved, POINT{p.x + bars->FDragOffset.x, p.y + bars->FDragOffset.y}, true);
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
 }
 

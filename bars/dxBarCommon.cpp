@@ -342,7 +342,7 @@ void CALLBACK LeaveTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     HWND tracked = State().TrackedWnd;
     if (tracked && WindowFromPoint(p) != tracked) dxBarEndMouseTracking(tracked);
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
 }
 }  // namespace

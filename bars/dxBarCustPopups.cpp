@@ -370,7 +370,7 @@ void CALLBACK QuickTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     TdxBarControl* root = sel ? GetItemControlRootToolbar(sel) : nullptr;
     if (root && root != q && IsBarControl(q->Toolbar())) q->Toolbar()->SetMarkState(0);
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
 }
 

@@ -205,8 +205,13 @@ LRESULT CALLBACK TdxBarWinControl::InPlaceProc(HWND Wnd, UINT Msg, WPARAM WParam
   auto* c = static_cast<TdxBarWinControl*>(GetPropA(Wnd, ControlProp));
   if (!c) return DefWindowProcA(Wnd, Msg, WParam, LParam);
   TMessage m{Msg, WParam, LParam, 0};
-  // The control may go while it handles the message: only the answer is read afterwards.
-  c->WndProc(m);
+  // The control may go while it handles the message: only the answer is read afterwards (and it is
+  // no sender of what the item's events raise).
+  try {
+    c->WndProc(m);
+  } catch (...) {
+    HandleCallbackException(nullptr);
+  }
   return m.Result;
 }
 

@@ -100,7 +100,7 @@ LRESULT CALLBACK KeyboardHookProc(int Code, WPARAM Key, LPARAM Data) {
   } catch (...) {
     // What the key ran failed: it was the bars' key, and passed on it would run its command a
     // second time through the form's own shortcuts.
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
     return 1;
   }
 }
@@ -265,7 +265,7 @@ LRESULT CALLBACK MouseHookProc(int Code, WPARAM Msg, LPARAM Data) {
     }
     if (PopupMenuLinksHook(Code, Msg, &m)) return 1;
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
   return CallNextHookEx(Hooks.Mouse, Code, Msg, Data);
 }
@@ -330,13 +330,13 @@ LRESULT CALLBACK CallWndProcHookProc(int Code, WPARAM WParam, LPARAM LParam) {
           if (mdi) mdiManager = m;
         }
     } catch (...) {
-      Application->HandleException(nullptr);
+      HandleCallbackException(nullptr);
     }
   LRESULT r = CallNextHookEx(Hooks.CallWndProc, Code, WParam, LParam);
   if (mdiManager && IsListedManager(mdiManager)) try {
       mdiManager->CheckMDIMerge();
     } catch (...) {
-      Application->HandleException(nullptr);
+      HandleCallbackException(nullptr);
     }
   return r;
 }

@@ -36,12 +36,20 @@ TdxBarManager* LiveTimedManager() {
 
 void CALLBACK ShowTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   Kill(ShowTimer);
-  if (TdxBarManager* m = LiveTimedManager()) m->ShowHintNow();
+  try {
+    if (TdxBarManager* m = LiveTimedManager()) m->ShowHintNow();
+  } catch (...) {
+    HandleCallbackException(nullptr);
+  }
 }
 
 void CALLBACK HideTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   Kill(HideTimer);
-  if (TdxBarManager* m = LiveTimedManager()) m->UpdateHint(false, "");
+  try {
+    if (TdxBarManager* m = LiveTimedManager()) m->UpdateHint(false, "");
+  } catch (...) {
+    HandleCallbackException(nullptr);
+  }
 }
 
 void CALLBACK ReshowTimerProc(HWND, UINT, UINT_PTR, DWORD) { Kill(ReshowTimer); }

@@ -126,7 +126,7 @@ void CALLBACK FreeClosedBarControls(HWND, UINT, UINT_PTR, DWORD) {
   for (auto& c : list) try {
       FreeClosedBarControl(c);
     } catch (...) {
-      Application->HandleException(nullptr);
+      HandleCallbackException(nullptr);
     }
 }
 

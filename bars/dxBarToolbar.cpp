@@ -70,7 +70,7 @@ void CALLBACK DeferredProc(HWND, UINT, UINT_PTR, DWORD) {
       }
     }
   } catch (...) {
-    Application->HandleException(nullptr);
+    HandleCallbackException(nullptr);
   }
 }
 

@@ -20,7 +20,7 @@
 //
 // A handler may free its own control (an OnClick that frees the button): code that runs after a call
 // that can reach user code checks TLiveGuard before touching the object again. No exception leaves a
-// window procedure: it goes to Application->HandleException.
+// window procedure: it goes to HandleCallbackException (below).
 //
 // Windows: a windowed control's window is made on demand (Handle(), HandleNeeded(), or when its parent's
 // window is made); CreateParams describes it, CreateWnd registers the window class and calls
@@ -726,6 +726,13 @@ TControl* FindDragTarget(POINT Pos, bool AllowDisabled);
 TWinControl* FindVCLWindow(POINT Pos);
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+
+// Every entry point Windows calls that runs code which may raise (window, subclass, hook and timer
+// procedures, COM methods) ends in `catch (...) { HandleCallbackException(Sender); }`: an exception
+// unwound through the system's frames kills the program, so the one being caught goes to
+// Application->HandleException (the usual error box), or to the debugger's output while there is no
+// application object yet.
+void HandleCallbackException(TObject* Sender);
 
 // A hidden window whose messages go to Method (timers, notification windows).
 HWND AllocateHWnd(TWndMethod Method);

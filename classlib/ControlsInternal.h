@@ -11,8 +11,6 @@ class TControlCanvas;
 // The application window carries the program's task-bar button, with the application's title and
 // icon, while the main form shows (Shown); hidden, it takes the button away again.
 void ShowTaskBarButton(bool Shown);
-// Hands the exception being caught to the application (or drops it when there is none yet).
-void HandleCallbackException(TObject* Sender);
 // The window lost the mouse capture: a control that held it through that window lets go.
 void ControlsCaptureLost(HWND Wnd);
 // Control canvases keep their device context only while few are open; the oldest is given back.

@@ -150,7 +150,10 @@ struct TUnaskedBox {
   HHOOK Hook = nullptr;
   HWND Box = nullptr;
   UINT_PTR Timer = 0;
-  bool Owned = false;
+  // The form the box is made over (none while the program shows none).
+  HWND Under = nullptr;
+  // The open box this one blocks, as a box raised from its message loop does.
+  TUnaskedBox* Over = nullptr;
   TUnaskedBox* Outer = nullptr;
 };
 thread_local TUnaskedBox* ShownBox = nullptr;
@@ -183,11 +186,14 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   if (!b || !b->Box || !IsWindowVisible(b->Box)) return;
   KillTimer(nullptr, b->Timer);
   b->Timer = 0;
+  // Now that the window manager has placed it, the box belongs to the box it blocks: answered, it hands
+  // that one back its input and, when it had the keyboard, the keyboard.
+  if (b->Over && IsWindow(b->Over->Box)) SetWindowLongPtrA(b->Box, GWLP_HWNDPARENT, LONG_PTR(b->Over->Box));
   // MB_TOPMOST alone is not enough: Wine ignores it. No activation: the keys stay where the user
   // types them unless the system gives this program the foreground.
   SetWindowPos(b->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // A box of no window of ours has a task-bar button of its own, which calls instead.
-  if (!b->Owned) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
+  if (!b->Under) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
 }
 
 // A window the user sees (a minimised owner would hide the box with it).
@@ -203,16 +209,24 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
   TQuitHeldScope quit;
   if (!TUnaskedBoxScope::Active())
     return ::MessageBoxA(Owner, MessageBoxText(Text).c_str(), Caption.c_str(), Flags);
+  TUnaskedBox box;
+  box.Outer = ShownBox;
+  // Raised while another unasked box is open, the box blocks that one, yet it is made over that box's
+  // form: a window made over a topmost box is topmost too, and a window manager lets a new window
+  // that comes above the program in use take the keyboard (xfwm4 does).
+  if (ShownBox && ShownBox->Box && IsWindowVisible(ShownBox->Box)) box.Over = ShownBox;
   // The box belongs to the form the user sees, over it and blocking it as every box does; while the
   // program shows no window (hidden to the tray) the box stands on its own, with its own button.
-  HWND owner = ShowingWindow(Owner);
-  if (!owner && Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+  HWND owner = box.Over ? box.Over->Under : ShowingWindow(Owner);
+  if (!owner && !box.Over && Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
     owner = ShowingWindow(Screen->ActiveForm()->WindowHandle());
-  if (!owner && Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
+  if (!owner && !box.Over && Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
     owner = ShowingWindow(Application->MainForm()->WindowHandle());
-  TUnaskedBox box;
-  box.Owned = owner != nullptr;
-  box.Outer = ShownBox;
+  box.Under = owner;
+  // The form is blocked already (by the box outside); the box outside is blocked here, as the system
+  // blocks a box's owner. Ending a box enables its owner whatever it was, so both are put back.
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (box.Over) EnableWindow(box.Over->Box, FALSE);
   // The task-bar button (the application window's) and the board's caption flash until the program
   // comes to the foreground, at the latest when the box is answered.
   HWND button = owner ? ShowingWindow(TaskBarWindow) : nullptr;
@@ -225,6 +239,8 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     if (box.Hook) UnhookWindowsHookEx(box.Hook);
     if (box.Timer) KillTimer(nullptr, box.Timer);
     ShownBox = box.Outer;
+    if (box.Over && IsWindow(box.Over->Box)) EnableWindow(box.Over->Box, TRUE);
+    if (owner && !ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
     if (TUnaskedBox* outer = box.Outer) {
       // The box outside still waits for its answer, above other programs: by the time the box
       // raised over it goes, Wine has taken its topmost place away.

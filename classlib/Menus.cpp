@@ -611,7 +611,7 @@ public:
       try {
         Menu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
       } catch (...) {
-        if (Application) Application->HandleException(Menu);
+        HandleCallbackException(Menu);
       }
       return;
     }

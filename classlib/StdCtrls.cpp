@@ -1128,7 +1128,7 @@ LRESULT CALLBACK TCustomComboBox::EditWndProc(HWND Wnd, UINT Msg, WPARAM WParam,
   try {
     combo->ComboWndProc(m, Wnd, proc);
   } catch (...) {
-    if (Application) Application->HandleException(combo);
+    HandleCallbackException(combo);
   }
   return m.Result;
 }

@@ -31,7 +31,7 @@ void TOvcTimerPool::WndMethod(TMessage& Message) {
     try {
       DoTimer();
     } catch (...) {
-      if (Application) Application->HandleException(this);
+      HandleCallbackException(this);
     }
     return;
   }

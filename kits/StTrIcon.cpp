@@ -16,11 +16,6 @@ constexpr int stscTrayIconRestore = 128;    // "&Restore"
 constexpr int stscTrayIconDuplicate = 133;  // "Cannot have more than one StTrayIcon per application"
 constexpr int stscTrayIconNoImages = 135;   // "ImageList is not assigned"
 
-// Hands the exception being handled to the application (nothing may leave a window procedure).
-void HandleException(TObject* Sender) {
-  if (Application) Application->HandleException(Sender);
-}
-
 }  // namespace
 
 TStCustomTrayIcon::TStCustomTrayIcon(TComponent* AOwner) : TStShellComponent(AOwner) {
@@ -343,7 +338,7 @@ void TStCustomTrayIcon::NotifyWndProc(TMessage& Message) {
         break;
     }
   } catch (...) {
-    HandleException(this);
+    HandleCallbackException(this);
   }
 }
 
@@ -357,8 +352,8 @@ void TStCustomTrayIcon::RestoreOwner() {
     if (!*alive) return;
     if (form->HandleAllocated()) SetForegroundWindow(form->Handle());
   }
-  // In this class library the main form carries the taskbar button; the application's own window is
-  // a hidden utility window that needs no showing.
+  // The application window, which carries the task-bar button, shows again with the main form (the
+  // form's showing brings it back): here only the forms are restored and brought forward.
   if (Application) {
     Application->Restore();
     Application->BringToFront();
@@ -389,7 +384,13 @@ void TStCustomTrayIcon::RemoveHook() {
 
 LRESULT CALLBACK TStCustomTrayIcon::OwnerHook(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,
                                              DWORD_PTR RefData) {
-  return reinterpret_cast<TStCustomTrayIcon*>(RefData)->HookMessage(Wnd, Msg, WParam, LParam);
+  try {
+    return reinterpret_cast<TStCustomTrayIcon*>(RefData)->HookMessage(Wnd, Msg, WParam, LParam);
+  } catch (...) {
+    // The icon may be gone by now: no sender.
+    HandleCallbackException(nullptr);
+    return 0;
+  }
 }
 
 LRESULT TStCustomTrayIcon::HookMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -418,12 +419,12 @@ LRESULT TStCustomTrayIcon::HookMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM
             AddIcon();
             if (form) form->Hide();
           } catch (...) {
-            HandleException(this);
+            HandleCallbackException(this);
           }
           return 0;
         }
       } catch (...) {
-        HandleException(this);
+        HandleCallbackException(this);
         if (!*alive) return IsWindow(Wnd) ? DefSubclassProc(Wnd, Msg, WParam, LParam) : 0;
       }
       break;

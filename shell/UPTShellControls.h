@@ -406,7 +406,8 @@ protected:
   ~TPTDropHandler() = default;
 };
 
-// The shell tree's drop target: hands every call unchanged to the tree.
+// The shell tree's drop target: hands every call unchanged to the tree. What the tree raises goes to
+// the application; the call then answers E_UNEXPECTED, and no effect.
 class TDropTarget_shtv : public IDropTarget {
 public:
   explicit TDropTarget_shtv(TPTDropHandler* Tree) : FTree(Tree) {}
@@ -414,16 +415,10 @@ public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override {
-    return FTree->DoDragEnter(Data, KeyState, Pt, Effect);
-  }
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD KeyState, POINTL Pt, DWORD* Effect) override {
-    return FTree->DoDragOver(KeyState, Pt, Effect);
-  }
-  HRESULT STDMETHODCALLTYPE DragLeave() override { return FTree->DoDragLeave(); }
-  HRESULT STDMETHODCALLTYPE Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override {
-    return FTree->DoDrop(Data, KeyState, Pt, Effect);
-  }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD KeyState, POINTL Pt, DWORD* Effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) override;
 
 private:
   LONG FRefs = 1;

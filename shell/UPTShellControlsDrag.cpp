@@ -284,3 +284,42 @@ HRESULT TPTShellDataObject::EnumFormatEtc(DWORD Direction, IEnumFORMATETC** Enum
 HRESULT TDropTarget_shtv::QueryInterface(REFIID riid, void** ppv) { return AnswerFor(this, riid, IID_IDropTarget, ppv); }
 ULONG TDropTarget_shtv::AddRef() { return AddRefOf(FRefs); }
 ULONG TDropTarget_shtv::Release() { return ReleaseOf(this, FRefs); }
+
+namespace {
+// Runs Call, one of the drop target's methods, inside the drag loop of the system: what it raises is
+// handled here, and the drag is told nothing may be dropped.
+template <class F>
+HRESULT GuardedDropCall(TPTDropHandler* Tree, DWORD* Effect, F&& Call) {
+  try {
+    return Call();
+  } catch (...) {
+    if (Effect) *Effect = DROPEFFECT_NONE;
+    HandleCallbackException(dynamic_cast<TObject*>(Tree));
+    return E_UNEXPECTED;
+  }
+}
+}  // namespace
+
+HRESULT TDropTarget_shtv::DragEnter(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) {
+  return GuardedDropCall(FTree, Effect, [&] { return FTree->DoDragEnter(Data, KeyState, Pt, Effect); });
+}
+
+HRESULT TDropTarget_shtv::DragOver(DWORD KeyState, POINTL Pt, DWORD* Effect) {
+  return GuardedDropCall(FTree, Effect, [&] { return FTree->DoDragOver(KeyState, Pt, Effect); });
+}
+
+HRESULT TDropTarget_shtv::DragLeave() {
+  return GuardedDropCall(FTree, nullptr, [&] { return FTree->DoDragLeave(); });
+}
+
+HRESULT TDropTarget_shtv::Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) {
+  try {
+    return FTree->DoDrop(Data, KeyState, Pt, Effect);
+  } catch (...) {
+    if (Effect) *Effect = DROPEFFECT_NONE;
+    // No call follows a drop: one that raised half way still lets go of the data and the highlight.
+    DragLeave();
+    HandleCallbackException(dynamic_cast<TObject*>(FTree));
+    return E_UNEXPECTED;
+  }
+}

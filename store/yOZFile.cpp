@@ -293,6 +293,14 @@ void TyOZFile::SetSelectedUsersStatus(IBoardView* Board, const std::string& NewS
     rec.SetStatus(NewStatus);
     rec.SetUpdated(DateTimeToStr(Now()));
     if (!UserFile->Replace(rec.Data, UserFile->LastKey)) RecordNotWritten("the status was not changed");
+    // The administrator's own row: her status in memory and the tray follow now, as when she sets
+    // her own without a row, not at the board's next tick.
+    if (rec.LogInName() == CurrentUser->LogInName) {
+      TUser& u = TheUser();
+      TakeUser(rec, u);
+      IsAdministrator = u.Administrator == 1;
+      if (Hooks.SetTrayImage) Hooks.SetTrayImage(StatusImageIndex(rec.Status()));
+    }
     LogStatusChange(name, logInName, oldStatus, NewStatus);
   }
 }

@@ -419,6 +419,14 @@ TEST_F(MainWindow, AnAdministratorWithARowSelectedChangesThatUserOnly) {
   EXPECT_EQ(ReadUser(Folder.Path(), "BOB").Status(), "At lunch");
   EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "Available");
   EXPECT_EQ(StatusOnBoard("BOB"), "At lunch");
+  EXPECT_EQ(Form->StTrayIcon->ImageIndex(), 1);
+
+  // His own row: the tray and his status in memory follow at once, not at the board's next tick.
+  SelectRow(Login());
+  Form->actDND->Execute();
+  EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "DND");
+  EXPECT_EQ(Form->StTrayIcon->ImageIndex(), 3);
+  EXPECT_EQ(yOZCurrentUser->Status, "DND");
 
   // No row selected: his own.
   Form->lvMain->ClearSelection();
@@ -1148,23 +1156,10 @@ TEST_F(MainWindow, TheViewMenuRowKeepsItsCaptionOverAFirstStart) {
 TEST_F(MainWindow, ShortcutKeysRunTheirStatusCommands) {
   Start(nullptr, 1, 1, true);
   HWND wnd = Form->lvMain->Handle();
-  // Other test programs may show windows meanwhile and take the keyboard: try a few times.
-  for (int attempt = 0; attempt < 3 && ReadUser(Folder.Path(), Login()).Status() != "At lunch"; ++attempt) {
-    SetForegroundWindow(Form->Handle());
-    SetFocus(wnd);
-    Application->ProcessMessages();
-    // Ctrl+L as the keyboard sends it.
-    INPUT in[4] = {};
-    for (auto& i : in) i.type = INPUT_KEYBOARD;
-    in[0].ki.wVk = VK_CONTROL;
-    in[1].ki.wVk = 'L';
-    in[2].ki.wVk = 'L';
-    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    in[3].ki.wVk = VK_CONTROL;
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
-    PumpUntil([&] { return ReadUser(Folder.Path(), Login()).Status() == "At lunch"; });
-  }
+  SetForegroundWindow(Form->Handle());
+  SetFocus(wnd);
+  ASSERT_TRUE(PumpUntilFocused(wnd));
+  PressKeys('L', {VK_CONTROL});
   EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "At lunch");
 }
 

@@ -2,9 +2,10 @@
 # Boxes the board raises while the user types in another program, where a program cannot take the
 # foreground: a display of its own run by a window manager that refuses focus stealing (xfwm4 with its
 # prevention on), not Wine's virtual desktop. Another X program holds the keyboard; a message from a
-# second machine arrives, then that machine's user changes status (an alert). Each box must stand above
-# the other program in the window manager's stacking order, the keys typed there must stay there, the
-# board must call for attention, and the box answered with the pointer lets the board go on.
+# second machine arrives, then that machine's user changes status (an alert); then each comes while the
+# other's box is still open. Each box must stand above the other program in the window manager's
+# stacking order, the keys typed there must stay there, the board must call for attention, and the
+# boxes answered with the pointer let the board go on.
 # Screenshots land in <build>/app-foreground/.
 set -euo pipefail
 build=$1
@@ -75,6 +76,13 @@ above() {
   ib=$(grep -nx "$(hex "$2")" <<<"$order" | cut -d: -f1)
   [ -n "$ia" ] && [ -n "$ib" ] && [ "$ia" -gt "$ib" ]
 }
+# click_ok <start of a box's text> <name>: the pointer pressed at that box's OK button.
+click_ok() {
+  local bx by bw bh
+  IFS=, read -r bx by bw bh <<<"$(alice box-button "$1")" || fail "the box ($2) has no button"
+  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+}
+boxes() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | sort; }
 demands_attention() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
 seed_and_start() {
@@ -87,6 +95,18 @@ seed_and_start() {
   until_shows '^BOB\|Available\|' alice board "$all" || fail "the board does not show BOB"
 }
 
+# typing_elsewhere <name>: the user works on the board (board), then types in the other program (entry).
+typing_elsewhere() {
+  # Where the entry does not cover it: the window manager judges the board's windows by this click.
+  click_on "$board" 480 200
+  until_true focused "$board" || fail "the board did not take the click ($1)"
+  click_on "$entry" 30 10
+  until_true focused "$entry" || fail "the other program did not take the keyboard ($1)"
+  xdotool key Escape
+  xdotool type --delay 20 "before"
+  until_true typed_is "before" || fail "the other program did not get the keys ($1)"
+}
+
 # unasked_box <name> <box text pattern> <command...>: the user works on the board, then types in the
 # other program; the command (another machine's change) makes the board raise a box.
 unasked_box() {
@@ -94,15 +114,7 @@ unasked_box() {
   shift 2
   board=$(xwin "$all")
   entry=$(xwin "typing here")
-  # Where the entry does not cover it: the window manager judges the board's windows by this click.
-  click_on "$board" 480 200
-  until_true focused "$board" || fail "the board did not take the click ($name)"
-  click_on "$entry" 30 10
-  until_true focused "$entry" || fail "the other program did not take the keyboard ($name)"
-  xdotool key Escape
-  xdotool type --delay 20 "before"
-  until_true typed_is "before" || fail "the other program did not get the keys ($name)"
-
+  typing_elsewhere "$name"
   "$@" || fail "the other machine's change ($name)"
   until_true eval '[ -n "$(xwin Information)" ]' || fail "no box came ($name)"
   box=$(xwin Information)
@@ -116,18 +128,49 @@ unasked_box() {
   local text
   text=$(alice box Information 20000) || fail "the box ($name) cannot be read"
   grep -Eq "$pattern" <<<"$text" || fail "the box says '$text' ($name)"
-  local client button
-  client=$(alice client-rect '#32770') || fail "the box's place ($name)"
-  button=$(alice rect Information Button) || fail "the box's button ($name)"
-  local cx cy bx by bw bh
-  IFS=, read -r cx cy _ _ <<<"$client"
-  IFS=, read -r bx by bw bh <<<"$button"
-  xdotool mousemove $((cx + bx + bw / 2)) $((cy + by + bh / 2)) click 1
+  click_ok "${text%%~*}" "$name"
   until_true eval '[ -z "$(xwin Information)" ]' || fail "the box ($name) stays after its OK was clicked"
   # The board answers and takes input again.
   alice answers "$all" 10000 || fail "the board does not answer after the box ($name)"
   [ "$(alice enabled "$all")" = 1 ] || fail "the board stays blocked after the box ($name)"
   until_true eval '! demands_attention "$board"' || fail "the board still calls for attention after the box ($name)"
+  echo "ok: $name"
+}
+
+# Either timer raises its box while the other's is still open (inside its wait): the new box must not
+# take the keys either, though the box under it is this program's own. A space reaching it would answer
+# it unseen.
+alert() { bob set-status 'Y:\' "$1"; }
+message() { bob send 'Y:\' ALICE BOB "$1" 'Still on?'; }
+# two_boxes <name> <first text> <first change> <its argument> <second text> <second change> <argument>
+two_boxes() {
+  local name=$1 board entry first second
+  board=$(xwin "$all")
+  entry=$(xwin "typing here")
+  typing_elsewhere "$name"
+  "$3" "$4" || fail "the other machine's first change ($name)"
+  until_true eval '[ -n "$(boxes)" ]' || fail "no first box came ($name)"
+  first=$(boxes)
+  until_true above "$first" "$entry" || { shot "$name-first-below"; fail "the first box ($name) is below the other program"; }
+  "$6" "$7" || fail "the other machine's second change ($name)"
+  until_true eval 'second=$(boxes | grep -vx "$first"); [ -n "$second" ]' || fail "no second box came ($name)"
+  until_true above "$second" "$entry" || { shot "$name-second-below"; fail "the second box ($name) is below the other program"; }
+  shot "$name-boxes"
+  xdotool type --delay 20 " after both"
+  until_true typed_is "before after both" || fail "keys typed into the other program went elsewhere ($name): '$(cat "$typed")'"
+  focused "$entry" || fail "a box ($name) took the keyboard from the other program"
+  [ "$(boxes | wc -l)" = 2 ] || fail "a box ($name) was answered by keys typed into the other program"
+  above "$first" "$entry" || fail "the first box ($name) fell below the other program"
+  until_true demands_attention "$board" || fail "the board does not call for attention ($name)"
+  # The second box answered with the pointer, then the first, which waits above the other program.
+  click_ok "$5" "$name, second"
+  until_true eval '[ "$(boxes)" = "$first" ]' || fail "the second box ($name) stays after its OK was clicked"
+  until_true above "$first" "$entry" || fail "the first box ($name) is below the other program once the second went"
+  click_ok "$2" "$name, first"
+  until_true eval '[ -z "$(boxes)" ]' || fail "the first box ($name) stays after its OK was clicked"
+  alice answers "$all" 10000 || fail "the board does not answer after the boxes ($name)"
+  [ "$(alice enabled "$all")" = 1 ] || fail "the board stays blocked after the boxes ($name)"
+  until_true eval '! demands_attention "$board"' || fail "the board still calls for attention after the boxes ($name)"
   echo "ok: $name"
 }
 
@@ -139,5 +182,9 @@ until_true eval '[ -n "$(xwin "typing here")" ]' || fail "the other program did 
 unasked_box message 'You have a new yOZ message' bob send 'Y:\' ALICE BOB Lunch 'At one?'
 unasked_box alert 'Status update from yOZ at .*BOB has changed status from "Available" to "At lunch"' \
   bob set-status 'Y:\' 'At lunch'
-grep -c '^Information|OK|OK|' "$out/dialogs-1.log" | grep -qx 2 || fail "the dialog log does not show both boxes answered OK"
+two_boxes "message over an alert" 'Status update from yOZ at' alert 'In a meeting' \
+  'You have a new yOZ message' message Later
+two_boxes "alert over a message" 'You have a new yOZ message' message Tomorrow \
+  'Status update from yOZ at' alert 'Available'
+grep -c '^Information|OK|OK|' "$out/dialogs-1.log" | grep -qx 6 || fail "the dialog log does not show every box answered OK"
 echo "ok: boxes raised by other machines' changes stand above the program in use and leave its keys alone"

@@ -2,11 +2,12 @@
 # The Windows Installer package as an office's administrator uses it, on one machine (a copy of the
 # test prefix, the share mapped as Y:). scripts/package builds it and msiinfo reads it back; "msiexec
 # /i /qn" installs the program, its record library and its help file into Program Files\yOZ with a
-# Start-menu shortcut and an entry in the installed programs list; the installed program, started
-# through that shortcut, shows the database wizard, and with a database folder set, the board, where
-# its user makes the start-up shortcut; a package of a higher version replaces the installed one in
-# place and an older one is refused; "msiexec /x /qn" removes what the package installed and leaves
-# the database folder, the user's settings, the alert list and the start-up shortcut as they were.
+# shortcut in the machine's Start menu and an entry in the installed programs list; the installed
+# program, started by another login through that shortcut, shows the database wizard, and with a
+# database folder set, the board, where its user makes the start-up shortcut; a package of a higher
+# version replaces the installed one in place and an older one is refused; "msiexec /x /qn", run by
+# that other login, removes what the package installed (the shortcut too) and leaves the database
+# folder, the user's settings, the alert list and the start-up shortcut as they were.
 # Logs and screenshots land in <build>/app-package/.
 set -euo pipefail
 build=$1
@@ -18,19 +19,21 @@ all='yOZ - All Departments'
 wiz='Database Wizard'
 folder="$M/drive_c/Program Files/yOZ"
 arp='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# The administrator installs as the prefix's own login; alice is a user of the machine, with a
-# profile as that login has one (Wine's shell starts no shortcut for a login without a Desktop folder).
+# The administrator installs as the prefix's own login; alice is another administrator of the
+# machine, with a profile as that login has one (Wine's shell starts no shortcut for a login without a
+# Desktop folder).
 admin() { WINEPREFIX=$M wine "$@"; }
 own=$(ls "$M/drive_c/users" | grep -vx Public | head -1)
 cp -a "$M/drive_c/users/$own" "$M/drive_c/users/alice"
 winpath() { WINEPREFIX=$M winepath -w "$1"; }
 cpath() { local r=${1#"$M/drive_c/"}; echo "C:\\${r//\//\\}"; }  # a file of the machine's drive C:
-# msiexec <tag> <args...>: quiet, its full log in msiexec-<tag>.txt (the tail shown when it fails);
-# the exit code is msiexec's, cut to 8 bits by Wine (1603 becomes 67).
+# msiexec <login> <tag> <args...>: quiet, run by that login, its full log in msiexec-<tag>.txt (the
+# tail shown when it fails); the exit code is msiexec's, cut to 8 bits by Wine (1603 becomes 67).
 msiexec() {
-  local tag=$1 rc=0
-  shift
-  admin msiexec "$@" /qn /l*v "$(winpath "$out/msiexec-$tag.txt")" >"$out/msiexec-$tag.out" 2>&1 || rc=$?
+  local login=$1 tag=$2 rc=0
+  shift 2
+  WINEPREFIX=$M USER=$login wine msiexec "$@" /qn /l*v "$(winpath "$out/msiexec-$tag.txt")" \
+    >"$out/msiexec-$tag.out" 2>&1 || rc=$?
   [ "$rc" = 0 ] || tail -5 "$out/msiexec-$tag.txt" "$out/msiexec-$tag.out"
   return "$rc"
 }
@@ -78,7 +81,13 @@ entries() {
 value() {  # value <key> <name>
   admin reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
-# The Start-menu shortcut: the machine's Start menu on Windows; Wine gives the installing login's.
+# The machine's Start menu, which every login sees, as the machine's registry names it.
+programs=$(admin reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
+             /v 'Common Programs' 2>/dev/null | tr -d '\r' | sed -n 's/^ *Common Programs *REG_SZ *//p')
+[[ "$programs" == [Cc]:\\* ]] || fail "no Start menu of the machine: \"$programs\""
+programs=${programs:3}
+programs=$M/drive_c/${programs//\\//}
+# Every yOZ.lnk of a Start menu: the machine's, or a login's own.
 shortcuts() {
   find "$M/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
        "$M"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs \
@@ -91,7 +100,8 @@ installed() {  # installed <version>: the files, one shortcut to the program, on
     cmp -s "$f" "$folder/yOZ-help/${f##*/}" || fail "$1: the help page ${f##*/} not installed"
   done
   cmp -s "$bin/VBIS4032.dll" "$folder/VBIS4032.DLL" || fail "$1: VBIS4032.DLL not installed"
-  [ "$(shortcuts | wc -l)" = 1 ] || fail "$1: Start-menu shortcuts: $(shortcuts)"
+  # One shortcut, in the machine's Start menu: not the installing login's own, which no one else sees.
+  [ "$(shortcuts)" = "$programs/yOZ.lnk" ] || fail "$1: Start-menu shortcuts: $(shortcuts)"
   lnk=$(shortcuts)
   [ "$(drive alice shortcut "$(cpath "$lnk")")" = 'C:\Program Files\yOZ\yOZ.exe' ] \
     || fail "$1: the shortcut leads to $(drive alice shortcut "$(cpath "$lnk")")"
@@ -106,16 +116,17 @@ installed() {  # installed <version>: the files, one shortcut to the program, on
   [ -n "$f" ] && cmp -s "$build/app/images/yOZ.ico" "$(WINEPREFIX=$M winepath -u "$f")" \
     || fail "$1: the entry's icon \"$f\" is not the program's"
 }
-msiexec install /i "$(winpath "$msi")" || fail "msiexec /i ended with $?"
+msiexec "$own" install /i "$(winpath "$msi")" || fail "msiexec /i ended with $?"
 installed "$version"
-echo "ok: msiexec /i /qn installs the three files, the Start-menu shortcut and one entry of version $version"
+echo "ok: msiexec /i /qn installs the three files, the machine's Start-menu shortcut and one entry of"
+echo "    version $version"
 
 # --- the installed program ---------------------------------------------------------------------------
 lnk=$(shortcuts)
 # Wine's start takes a path with spaces only through cmd's start (after an empty title), and its
 # /wait does not wait for a program started through a shortcut: the installed program is followed by
 # its process on this machine instead.
-start() {  # start <tag>: alice starts yOZ from the Start menu
+start() {  # start <tag>: alice starts yOZ from her Start menu
   WINEPREFIX=$M USER=alice wine cmd /c start '""' "$(cpath "$lnk")" >"$out/board-$1.log" 2>&1 \
     || fail "$1: the shortcut does not start: $(cat "$out/board-$1.log")"
 }
@@ -183,10 +194,10 @@ grep -q 'yOZDB31.isd' "$out/kept-before.txt" || fail "no database to keep"
 
 # --- a later version -------------------------------------------------------------------------------
 code=$(entries)
-msiexec upgrade /i "$(winpath "$later")" || fail "msiexec /i of version $next ended with $?"
+msiexec "$own" upgrade /i "$(winpath "$later")" || fail "msiexec /i of version $next ended with $?"
 installed "$next"
 [ "$(entries)" != "$code" ] || fail "the entry of version $version is still there"
-msiexec downgrade /i "$(winpath "$msi")" >/dev/null && fail "version $version installed over $next"
+msiexec "$own" downgrade /i "$(winpath "$msi")" >/dev/null && fail "version $version installed over $next"
 grep -q 'WIX_DOWNGRADE_DETECTED = {' "$out/msiexec-downgrade.txt" || fail "the older package is refused, but not for its age"
 installed "$next"
 kept >"$out/kept-upgrade.txt"
@@ -194,12 +205,13 @@ diff "$out/kept-before.txt" "$out/kept-upgrade.txt" || fail "the upgrade changed
 echo "ok: version $next replaces $version in place (one entry); $version is refused over it"
 
 # --- removing --------------------------------------------------------------------------------------
-msiexec remove /x "$(winpath "$later")" || fail "msiexec /x ended with $?"
+# Removed by another administrator than the one who installed: nothing is left for either.
+msiexec alice remove /x "$(winpath "$later")" || fail "msiexec /x ended with $?"
 [ ! -e "$folder" ] || fail "the program folder is left: $(ls "$folder")"
 [ -z "$(shortcuts)" ] || fail "the Start-menu shortcut is left: $(shortcuts)"
 [ -z "$(entries)" ] || fail "the installed-programs entry is left: $(entries)"
 kept >"$out/kept-after.txt"
 diff "$out/kept-before.txt" "$out/kept-after.txt" || fail "the removal changed what it must keep"
-echo "ok: msiexec /x /qn removes the program folder, the shortcut and the entry, and keeps the database,"
-echo "    the settings, the alert lists and the start-up shortcut"
+echo "ok: msiexec /x /qn by another login removes the program folder, the shortcut and the entry, and"
+echo "    keeps the database, the settings, the alert lists and the start-up shortcut"
 echo "package: all steps passed"

@@ -166,6 +166,39 @@ TEST(dxBarEdits, TypedTextStaysWhileThePointerPassesOverAnotherButton) {
   EXPECT_EQ(t.Window()->SelectedControl(), e);
 }
 
+struct TThrowOnEnter {
+  int Calls = 0;
+  void Enter(TObject*) {
+    ++Calls;
+    throw Exception("No entry today");
+  }
+};
+
+// An OnEnter that raises, run by a real click on the toolbar edit, gives the usual error box with its
+// text; once it is answered the bar goes on working: the edit opens again and takes what is typed.
+TEST(dxBarEdits, AnOnEnterThatRaisesGivesTheErrorBoxAndTheBarGoesOn) {
+  TEditBar t;
+  TdxBarEditControl* e = t.EditControl();
+  ASSERT_NE(e, nullptr);
+  TThrowOnEnter thrower;
+  t.Edit->OnEnter = Bind(&thrower, &TThrowOnEnter::Enter);
+  {
+    TMessageBoxAnswerer box(IDOK);
+    HeldClick(t.Hold, t.OnLink(2));
+    ASSERT_TRUE(PumpUntil([&] { return box.Answered() == 1; }));
+    EXPECT_EQ(box.Text(), "No entry today.");
+  }
+  EXPECT_EQ(thrower.Calls, 1);
+  t.Edit->OnEnter = nullptr;
+  HeldClick(t.Hold, t.OnLink(2));
+  ASSERT_TRUE(PumpUntil([&] { return e->EditorVisible() && GetFocus() == e->Handle(); }));
+  Press('O');
+  Press('K');
+  ASSERT_TRUE(PumpUntil([&] { return t.EditorText(e) == "ok"; })) << t.EditorText(e);
+  Press(VK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return t.Edit->StoredText() == "ok"; })) << t.Edit->StoredText();
+}
+
 // Clicks on a combo's arrow open and close its list; a click on a row of the open list chooses it; a
 // click on the combo's text part opens the editor without the list.
 TEST(dxBarEdits, ClicksOnAComboArrowOpenAndCloseItsListAndAClickInTheListChooses) {

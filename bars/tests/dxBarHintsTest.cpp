@@ -3,6 +3,8 @@
 #include "BarsTestSupport.h"
 #include "ExtCtrlsPanels.h"
 
+#include <optional>
+
 namespace {
 
 const auto* const Env = ::testing::AddGlobalTestEnvironment(new TBarsEnvironment);
@@ -40,8 +42,13 @@ struct TShownBar {
     return Window->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
   // The pointer moved onto button I, and the move handed to the window, which selects the button: a
-  // move that came later would select it while the test sets the selection by hand.
+  // move that came later would select it while the test sets the selection by hand. The pointer is
+  // held there: a hint shows only while the pointer is over its button, and a pointer read back from
+  // the display could still say the button before.
+  std::optional<THoldPointer> Hold;
   void PointAt(int I) {
+    if (Hold) Hold->Move(Centre(I));
+    else Hold.emplace(Centre(I));
     SendMouse(Centre(I));
     PumpUntil([&] { return Window->SelectedControl() == Control(I); });
   }

@@ -223,6 +223,12 @@ TEST(dxBarHooks, AltAloneOpensTheMenuBarAndAltWithALetterRunsItsAccelerator) {
     WaitDeferred();  // a second click would be there now
     EXPECT_EQ(t.Clicks.Names.size(), 1u);
     EXPECT_FALSE(t.F.Manager->IsMenuActive());
+    // Alt let go before the letter, as people often press it: the Alt release reaches no window, so the
+    // system puts none in a menu mode of its own, and the next key goes into the edit.
+    SendKeys({{VK_MENU, false}, {'B', false}, {VK_MENU, true}, {'B', true}});
+    EXPECT_TRUE(PumpUntil([&] { return t.Clicks.Names.size() == 2; }));
+    Press('Z');
+    EXPECT_TRUE(PumpUntil([&] { return t.Edit->Text() == "z"; })) << t.Edit->Text();
   }
 }
 

@@ -291,20 +291,25 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   board->SetBounds(40, 40, 300, 200);
   board->Show();
   struct Look {
+    HWND Box = nullptr;
     bool Topmost = false;
     HWND Owner = nullptr;
+    bool OwnerEnabled = false;
   };
   auto looker = [](Look& l, bool WaitForTopmost) {
     return [&l, WaitForTopmost](HWND box) {
       auto topmost = [box] { return (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
       for (DWORD start = GetTickCount(); WaitForTopmost && !topmost() && GetTickCount() - start < 10000;) Sleep(10);
+      l.Box = box;
       l.Topmost = topmost();
       l.Owner = GetWindow(box, GW_OWNER);
+      l.OwnerEnabled = IsWindowEnabled(l.Owner) != FALSE;
     };
   };
 
   // A second timer raises its box while the first box is open (an alert on top of an announcement):
-  // it is seen above other programs too, and answered first.
+  // it is seen above other programs too, blocks the first box and is answered first; the board stays
+  // blocked until the first box is answered too.
   Look fromTimer, fromSecondTimer;
   BoxAnswerer a, b;
   a.Caption = "Information";
@@ -317,15 +322,18 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     TTimer* Next = nullptr;
     const char* Text;
     TMsgDlgType Type;
+    HWND Board;
     int Answer = mrNone;
+    bool BoardEnabledAfter = false;
     void Tick(TObject* Sender) {
       static_cast<TTimer*>(Sender)->SetEnabled(false);
       if (Next) Next->SetEnabled(true);
       Answer = MessageDlg(Text, Type, {mbOK});
+      BoardEnabledAfter = IsWindowEnabled(Board) != FALSE;
     }
   };
-  Raise second{nullptr, "Status update", mtWarning};
-  Raise first{nullptr, "You have a new message", mtInformation};
+  Raise second{nullptr, "Status update", mtWarning, board->WindowHandle()};
+  Raise first{nullptr, "You have a new message", mtInformation, board->WindowHandle()};
   auto* secondTimer = new TTimer(nullptr);
   auto* firstTimer = new TTimer(nullptr);
   TScopeExit freeTimers([=] {
@@ -348,6 +356,10 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_EQ(fromTimer.Owner, board->WindowHandle());
   EXPECT_EQ(b.SeenText, "Status update");
   EXPECT_TRUE(fromSecondTimer.Topmost);
+  EXPECT_EQ(fromSecondTimer.Owner, fromTimer.Box);
+  EXPECT_FALSE(fromSecondTimer.OwnerEnabled);
+  EXPECT_FALSE(second.BoardEnabledAfter);
+  EXPECT_TRUE(first.BoardEnabledAfter);
   EXPECT_FALSE(TUnaskedBoxScope::Active());
 
   Look asked;

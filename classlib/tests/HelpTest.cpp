@@ -223,6 +223,20 @@ TEST_F(Help, ThePagesOfARequestComeFromTheContextsFile) {
   EXPECT_EQ(HelpPage(pages, HELP_CONTEXT, 80), "");  // a number no topic has
   EXPECT_EQ(HelpPage(pages, HELP_CONTEXT, 9), "");   // only pages of the folder itself
   EXPECT_EQ(HelpPage(pages, HELP_SETPOPUP_POS, 0), "");
+
+  // With no viewer a context and a jump open their own page (here programs that note their start).
+  std::ofstream(pages + "contexts.txt") << "contents contents.exe\n8 board.exe\n-1353755459 statuses.exe\n";
+  for (const char* page : {"contents.exe", "board.exe", "statuses.exe"})
+    ASSERT_TRUE(CopyFileA((Here() + "helpnote.exe").c_str(), (pages + page).c_str(), FALSE));
+  Application->SetHelpViewer(folder.File("none.exe"));
+  Application->SetHelpFile(folder.File("yOZ.hlp"));
+  EXPECT_TRUE(Application->HelpContext(8));
+  ASSERT_TRUE(PumpUntil([&] { return Notes(pages).size() == 1; }));
+  EXPECT_NE(Notes(pages)[0].find("board.exe"), std::string::npos) << Notes(pages)[0];
+  EXPECT_TRUE(Application->HelpJump("Administer_statuses"));
+  ASSERT_TRUE(PumpUntil([&] { return Notes(pages).size() == 2; }));
+  EXPECT_NE(Notes(pages)[1].find("statuses.exe"), std::string::npos) << Notes(pages)[1];
+  EXPECT_TRUE(Requests.empty());
 }
 
 }  // namespace

@@ -245,22 +245,27 @@ TEST(DataObjectTest, EnumeratorKeepsItsObjectAlive) {
 
 struct TFakeTree : TPTDropHandler {
   std::vector<std::string> Calls;
+  bool Raise = false;  // each call raises once it is noted
+  void Note(const std::string& Call) {
+    Calls.push_back(Call);
+    if (Raise) throw Exception("no drop here");
+  }
   HRESULT DoDragEnter(IDataObject*, DWORD Keys, POINTL Pt, DWORD* Effect) override {
-    Calls.push_back("enter " + std::to_string(Keys) + " " + std::to_string(Pt.x));
+    Note("enter " + std::to_string(Keys) + " " + std::to_string(Pt.x));
     *Effect = DROPEFFECT_COPY;
     return S_OK;
   }
   HRESULT DoDragOver(DWORD, POINTL Pt, DWORD* Effect) override {
-    Calls.push_back("over " + std::to_string(Pt.y));
+    Note("over " + std::to_string(Pt.y));
     *Effect = DROPEFFECT_NONE;
     return S_OK;
   }
   HRESULT DoDragLeave() override {
-    Calls.push_back("leave");
+    Note("leave");
     return S_OK;
   }
   HRESULT DoDrop(IDataObject*, DWORD, POINTL, DWORD*) override {
-    Calls.push_back("drop");
+    Note("drop");
     return E_FAIL;
   }
 };
@@ -276,6 +281,25 @@ TEST(DropTargetTest, CallsReachTheTreeUnchanged) {
   target->DragLeave();
   EXPECT_EQ(target->Drop(nullptr, 0, POINTL{}, &effect), E_FAIL);
   EXPECT_EQ(tree.Calls, (std::vector<std::string>{"enter 1 5", "over 9", "leave", "drop"}));
+
+  // What the tree raises never goes back through the system's drag loop: the application gets it, the
+  // call fails with no effect, and a drop that raised still lets go of the drag.
+  tree.Raise = true;
+  tree.Calls.clear();
+  struct TLog {
+    std::vector<std::string> Messages;
+    void Handler(TObject*, Exception* E) { Messages.push_back(E->Message); }
+  } log;
+  Application->OnException = Bind(&log, &TLog::Handler);
+  DWORD entered = DROPEFFECT_COPY, over = DROPEFFECT_COPY, dropped = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragEnter(nullptr, 0, POINTL{}, &entered), E_UNEXPECTED);
+  EXPECT_EQ(target->DragOver(0, POINTL{}, &over), E_UNEXPECTED);
+  EXPECT_EQ(target->DragLeave(), E_UNEXPECTED);
+  EXPECT_EQ(target->Drop(nullptr, 0, POINTL{}, &dropped), E_UNEXPECTED);
+  Application->OnException = nullptr;
+  EXPECT_EQ(entered | over | dropped, DWORD(DROPEFFECT_NONE));
+  EXPECT_EQ(tree.Calls, (std::vector<std::string>{"enter 0 0", "over 0", "leave", "drop", "leave"}));
+  EXPECT_EQ(log.Messages.size(), 5u);
   IDropSource* wrong = nullptr;
   EXPECT_EQ(target->QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&wrong)), E_NOINTERFACE);
   EXPECT_EQ(target->Release(), 0u);

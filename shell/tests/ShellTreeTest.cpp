@@ -136,6 +136,11 @@ TEST_F(ShellTreeTest, DesktopRootAndFoldersOutsideTheBase) {
   EXPECT_GT(Root()->Count(), 0);
   Tree->SelectedFolder()->SetPidl(ToPidl(Disk.Path("a\\one")).get());
   EXPECT_EQ(SelectedPath(), Disk.Path("a\\one"));
+  // Without virtual folders, as the folder dialog has it by default, the way still goes through My
+  // Computer and the drive.
+  Tree->SetOptions(Tree->Options() - TPTShellTreeOptions{ptstoVirtualFolders});
+  Tree->SelectedFolder()->SetPidl(ToPidl(Disk.Path("a\\one")).get());
+  EXPECT_EQ(SelectedPath(), Disk.Path("a\\one"));
 
   // With the base at "a", a folder under "b" is not hung under the root: the root is selected.
   Tree->SelectedFolder()->Clear();

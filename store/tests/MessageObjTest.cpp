@@ -90,6 +90,14 @@ TEST_F(MessageTest, MessageFromAnotherMachineIsNewCountedMarkedOldAndDeleted) {
   Messages->SendMessage(Me(), "COLLEAGUE", "Lunch?", "At noon, usual place");
   ASSERT_TRUE(FileExists(Db.File("yOZMesg.ism")));
   EXPECT_TRUE(Messages->HasNewMessages());
+  // Stored with both logins: the reply goes to the sender's.
+  TMessageRec rec;
+  TIsamFile f("");
+  ASSERT_TRUE(f.Open(Db.Path() + "yOZMesg", 3));
+  ASSERT_TRUE(f.GetEqual(rec.Data, 0, "0000000001"));
+  f.Close();
+  EXPECT_EQ(rec.FromLogInName(), "COLLEAGUE");
+  EXPECT_EQ(rec.ToLogInName(), Me());
 
   TRecordingInBox inbox;
   Messages->FillInBox(&inbox);

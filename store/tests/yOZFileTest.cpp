@@ -168,6 +168,15 @@ TEST_F(DatabaseTest, AdministratorChangingAnotherUserLogsThatUser) {
   ASSERT_EQ(lines.size(), 2u);
   std::string tail = ",\"COLLEAGUE\",\"COLLEAGUE\",\"Available\",\"Gone home\"";
   EXPECT_EQ(lines[1].substr(lines[1].size() - tail.size()), tail);
+  EXPECT_EQ(File->CurrentUser->Status, "Available");
+  // His own row: his status in memory and the tray follow at once, as without a row selected.
+  ASSERT_EQ(board.Rows[0].SubItem(bsLogInName), Me());
+  board.Selected = 0;
+  File->SetSelectedUsersStatus(&board, "DND");
+  EXPECT_EQ(Stored(Me()).Status(), "DND");
+  EXPECT_EQ(File->CurrentUser->Status, "DND");
+  ASSERT_EQ(TrayImages.size(), 1u);
+  EXPECT_EQ(TrayImages.back(), 3);
   // Nothing selected: nobody changes.
   board.Selected = -1;
   File->SetSelectedUsersStatus(&board, "At lunch");

@@ -54,6 +54,9 @@
 //   yozdrive record <folder> <login>        print name|status|extension|department|comments|administrator
 //   yozdrive send <folder> <to> <from> <subject> <body>   a message, as the send dialog writes it
 //   yozdrive box <caption> [ms]             wait for a message box with this caption, print its text
+//   yozdrive box-button <text> [ms]         wait for a shown message box whose text starts so, print
+//                                           left,top,width,height of its button on the screen (one of
+//                                           several boxes of one caption)
 //   yozdrive box-lines <caption> [ms]       wait for that message box, print its text's lines as it
 //                                           shows them; a line wider than the text's room, which the
 //                                           box breaks again where the system likes, starts with "!"
@@ -960,22 +963,43 @@ int User(const std::string& Folder, const std::string& Login) {
   return 0;
 }
 
-int Box(const std::string& Caption, int Ms) {
-  HWND box = WaitForBox(Caption, "#32770", Ms);
-  if (!box) return 1;
-  // The message is the box's one static text that is not its icon.
+// The message box's text without its line breaks: its one static text that is not its icon.
+std::string BoxText(HWND Box) {
   std::string text;
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+  for (HWND c = GetWindow(Box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     char cls[64] = {}, buf[4096] = {};
     GetClassNameA(c, cls, sizeof cls);
     GetWindowTextA(c, buf, sizeof buf);
     if (_stricmp(cls, "Static") == 0 && buf[0]) text = buf;
   }
-  text = Unfitted(text);
+  return Unfitted(text);
+}
+
+int Box(const std::string& Caption, int Ms) {
+  HWND box = WaitForBox(Caption, "#32770", Ms);
+  if (!box) return 1;
+  std::string text = BoxText(box);
   for (char& ch : text)
     if (ch == '\r') ch = '~';
   std::printf("%s\n", text.c_str());
   return 0;
+}
+
+// Waits up to Ms for a shown message box whose text starts with Start: its button on the screen.
+int BoxButton(const std::string& Start, int Ms) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start <= DWORD(Ms); Sleep(50)) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+      if (!IsWindowVisible(w) || BoxText(w).compare(0, Start.size(), Start) != 0) continue;
+      HWND button = FindChild(w, "Button");
+      RECT r;
+      if (!button || !GetWindowRect(button, &r)) continue;
+      std::printf("%ld,%ld,%ld,%ld\n", long(r.left), long(r.top), long(r.right - r.left), long(r.bottom - r.top));
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "no box that says \"%s\"; the windows:\n", Start.c_str());
+  TellTopWindows();
+  return 1;
 }
 
 int BoxLines(const std::string& Caption, int Ms) {
@@ -1393,6 +1417,7 @@ int CmdUser(const TCall& C) { return User(C[2], C[3]); }
 int CmdRecord(const TCall& C) { return Record(C[2], C[3]); }
 int CmdAnswer(const TCall& C) { return Answer(C[2], C[3], C.IntOr(4, 10000)); }
 int CmdBox(const TCall& C) { return Box(C[2], C.IntOr(3, 20000)); }
+int CmdBoxButton(const TCall& C) { return BoxButton(C[2], C.IntOr(3, 20000)); }
 int CmdBoxLines(const TCall& C) { return BoxLines(C[2], C.IntOr(3, 20000)); }
 int CmdPress(const TCall& C) { return Press(C[2], C[3]); }
 int CmdChurn(const TCall& C) { return Churn(C[2], C[3], C.Int(4), C.Int(5), C.Int(6)); }
@@ -1797,6 +1822,7 @@ const TCommand FreeCommands[] = {
     {"record", 2, CmdRecord},
     {"answer", 2, CmdAnswer},
     {"box", 1, CmdBox},
+    {"box-button", 1, CmdBoxButton},
     {"box-lines", 1, CmdBoxLines},
     {"press", 2, CmdPress},
     {"churn", 5, CmdChurn},

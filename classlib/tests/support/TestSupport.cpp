@@ -57,7 +57,7 @@ void CALLBACK MarkTimerFired(HWND, UINT, UINT_PTR Id, DWORD) {
 
 void WaitTimers(int Ms) {
   TimerFired = false;
-  UINT_PTR id = SetTimer(nullptr, 0, UINT(Ms), MarkTimerFired);
+  UINT_PTR id = SetTimer(nullptr, 0, UINT(Ms) + 1, MarkTimerFired);
   // No limit shorter than the delay itself: a generous one on top of it.
   if (!PumpUntil([] { return TimerFired; }, Ms + 20000)) KillTimer(nullptr, id);
   Application->ProcessMessages();

@@ -67,7 +67,8 @@ bool PumpUntilFocused(HWND Wnd, int TimeoutMs = 20000);
 
 // For what a timer does after a delay, or to show that one never fires: waits until a timer of Ms
 // milliseconds set now has fired, so every timer set before it with a delay up to Ms has fired too (the
-// queue hands out timers in the order they fall due), however slow the machine is. WaitTimers(0) also
+// queue hands out timers in the order they fall due, and this one falls due a millisecond later, since
+// of two due at the same moment the newer comes first), however fast or slow the machine is. WaitTimers(0) also
 // waits until input already queued (SendInput) has been handled: a timer comes only when no input is
 // left before it.
 void WaitTimers(int Ms);

@@ -305,6 +305,7 @@ void TfrmMain::FormCreate(TObject* Sender) {
     SetBounds(rec.MainLeft, rec.MainTop, rec.MainWidth, rec.MainHeight);
     ShowDepartmentPane(rec);
   } else {
+    // The folder joined to "location." with no blank on purpose: the question is kept word for word.
     std::string text = "yOZ was unable to locate the database location." + rec.yOZDBasePath +
                        "\r\rWould you like to choose a new database location?";
     if (MessageDlg(text, mtConfirmation, mbYesNo) == mrYes) {

@@ -88,6 +88,7 @@ public:
   TTimer* tmrUpdateListView = nullptr;
   TTimer* tmrCheckForMessages = nullptr;
   TTimer* tmrScreenSaver = nullptr;
+  // "actVeiwInBox" on purpose: the form file and its handler's name have always been spelt so.
   TAction *actFileExit = nullptr, *actAtLunch = nullptr, *actAvailable = nullptr, *actAwayFromDesk = nullptr,
           *actDND = nullptr, *actGoneHome = nullptr, *actInMeeting = nullptr, *actOnHoliday = nullptr,
           *actOutOfOffice = nullptr, *actSick = nullptr, *actCustomStatus = nullptr, *actSettings = nullptr,

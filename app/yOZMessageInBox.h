@@ -19,7 +19,7 @@ public:
   TdxBarManager* dxBarManager1 = nullptr;
   TRzSplitter* RzSplitterMain = nullptr;
   TListView* ListViewInBox = nullptr;
-  TMemo* memoMessageConntent = nullptr;
+  TMemo* memoMessageConntent = nullptr;  // "Conntent" on purpose: the form file names it so
   TStatusBar* StatusBarMain = nullptr;
   TActionList* ActionList1 = nullptr;
   TAction *actDeleteMessage = nullptr, *actFileExit = nullptr;

@@ -48,8 +48,8 @@ SIZE TextExtent(HDC DC, const std::string& S) {
 // Runs F with a device context holding the given font, for measuring.
 template <class F>
 auto WithFontDC(TFont* AFont, F f) {
-  // One memory device context measures every text: a screen context for each would cost the window
-  // system a round trip, and the bars measure every caption each time they lay out.
+  // One memory device context measures every text given here: a screen context for each would cost the
+  // window system a round trip, and the bars measure every caption each time they lay out.
   static const HDC dc = CreateCompatibleDC(nullptr);
   TSelectObject font(dc, AFont ? AFont->Handle() : GetStockObject(DEFAULT_GUI_FONT));
   return f(dc);

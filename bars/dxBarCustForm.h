@@ -97,6 +97,7 @@ public:
   TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr;
   TButton* BClose = nullptr;
   TSpeedButton* BHelp = nullptr;
+  // "LabelToobars" on purpose: the form file names the label so.
   TLabel *LabelToobars = nullptr, *LabelCategories = nullptr, *LabelCommands = nullptr,
          *LabelDescription = nullptr, *DescriptionLabel = nullptr, *LabelMenuAnimations = nullptr,
          *LabelMenuAnimationsEx = nullptr, *LabelPersonalized = nullptr, *LabelOther = nullptr;

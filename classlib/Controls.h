@@ -727,10 +727,11 @@ TWinControl* FindVCLWindow(POINT Pos);
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
 
-// Every entry point Windows calls (window, subclass, hook and timer procedures, COM methods) ends in
-// `catch (...) { HandleCallbackException(Sender); }`: an exception unwound through the system's frames
-// kills the program, so the one being caught goes to Application->HandleException (the usual error
-// box), or to the debugger's output while there is no application object yet.
+// Every entry point Windows calls that runs code which may raise (window, subclass, hook and timer
+// procedures, COM methods) ends in `catch (...) { HandleCallbackException(Sender); }`: an exception
+// unwound through the system's frames kills the program, so the one being caught goes to
+// Application->HandleException (the usual error box), or to the debugger's output while there is no
+// application object yet.
 void HandleCallbackException(TObject* Sender);
 
 // A hidden window whose messages go to Method (timers, notification windows).

@@ -17,11 +17,6 @@ thread_local unsigned ContextMenuCount = 0;
 constexpr UINT CM_CONTEXTMENUKEY = CM_BASE + 0xF0;
 UINT NextControlID = 100;
 
-ATOM ControlAtom() {
-  static ATOM atom = GlobalAddAtomA("yOZ.ControlObject");
-  return atom;
-}
-
 // Whether the message is one a parent reflects back to the child that sent it as CN_*, and that child:
 // its window in *From, or the control itself in *ById when only its id is known. Every reflected
 // message is listed here, and only here.
@@ -247,13 +242,11 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 
 void TWinControl::BindWindow(HWND Wnd) {
   FHandle = Wnd;
-  SetPropA(Wnd, MAKEINTATOM(ControlAtom()), this);
   BoundWindows()[Wnd] = this;
 }
 
 void TWinControl::UnbindWindow() {
   if (!FHandle) return;
-  RemovePropA(FHandle, MAKEINTATOM(ControlAtom()));
   auto& bound = BoundWindows();
   auto found = bound.find(FHandle);
   if (found != bound.end() && found->second == this) bound.erase(found);

@@ -337,8 +337,9 @@ private:
   bool FHelpUsed = false;
   std::string FHelpViewer;
   int FHelpViewerReal = -1;  // not decided yet
-  // A request waiting for the viewer just started to make its window.
+  // A request waiting for the viewer just started (FHelpProcess) to make its window.
   bool FHelpWaiting = false;
+  HANDLE FHelpProcess = nullptr;
   DWORD FHelpWaitStart = 0;
   UINT FWaitingCommand = 0;
   ULONG_PTR FWaitingData = 0;

@@ -445,7 +445,8 @@ void TApplication::SetHelpViewer(const std::string& Exe) {
 // fails the request before the window is made, and Windows' waits for it on this thread: the program
 // starts the viewer itself and hands it the request from a timer once its window is there, so the
 // board goes on answering meanwhile and the viewer is asked once. A newer request takes the place of
-// one still waiting.
+// one still waiting; once the viewer has quit without a window it is started again, else help would
+// stay dead until the wait ran out.
 bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data) {
   if (FHelpFile.empty()) return false;
   if (Command == HELP_QUIT) {
@@ -461,7 +462,8 @@ bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data) {
   FWaitingCommand = Command;
   FWaitingData = Data;
   FWaitingFile = FHelpFile;
-  if (FHelpWaiting) return true;
+  if (FHelpWaiting && WaitForSingleObject(FHelpProcess, 0) == WAIT_TIMEOUT) return true;
+  StopHelpWait();
   std::string line = "\"" + viewer + "\" -x";
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -469,7 +471,7 @@ bool TApplication::HelpCommand(UINT Command, ULONG_PTR Data) {
   if (!CreateProcessA(viewer.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return false;
   CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  FHelpProcess = pi.hProcess;
   FHelpWaiting = true;
   FHelpWaitStart = GetTickCount();
   SetTimer(Handle(), HelpTimerId, HelpPollInterval, nullptr);
@@ -480,6 +482,8 @@ void TApplication::StopHelpWait() {
   if (!FHelpWaiting) return;
   FHelpWaiting = false;
   if (FHandle) KillTimer(FHandle, HelpTimerId);
+  CloseHandle(FHelpProcess);
+  FHelpProcess = nullptr;
 }
 
 void TApplication::HelpWaitTimer() {

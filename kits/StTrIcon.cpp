@@ -352,8 +352,8 @@ void TStCustomTrayIcon::RestoreOwner() {
     if (!*alive) return;
     if (form->HandleAllocated()) SetForegroundWindow(form->Handle());
   }
-  // In this class library the main form carries the taskbar button; the application's own window is
-  // a hidden utility window that needs no showing.
+  // The application window, which carries the task-bar button, shows again with the main form (the
+  // form's showing brings it back): here only the forms are restored and brought forward.
   if (Application) {
     Application->Restore();
     Application->BringToFront();

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 TSystemParametersInfoA WinUtilsSystemParametersInfo = &SystemParametersInfoA;
+TRetryPause WinUtilsRetryPause = &Sleep;
 
 namespace {
 

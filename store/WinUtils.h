@@ -32,5 +32,11 @@ void UnlockSharedFile(HANDLE File);
 using TSystemParametersInfoA = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
 extern TSystemParametersInfoA WinUtilsSystemParametersInfo;
 
+// Test seam: the pause the stores make before trying again at a file another copy holds, or at a data
+// set another copy is still making (Sleep by default), so tests can let that copy go just as the store
+// has met it busy.
+using TRetryPause = void(WINAPI*)(DWORD Ms);
+extern TRetryPause WinUtilsRetryPause;
+
 // A comctl32.dll of this age counts as new.
 bool IsNewComCtl32Age(int32_t Age);

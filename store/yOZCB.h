@@ -1,6 +1,8 @@
 #pragma once
 // The per-user settings: a record of 45 values under "\Software\QDSoftware\yOZ" in the current
 // user's hive, loaded with defaults (a missing value is written back with its default) and saved.
+// Seventeen (marked "unread") are loaded and saved but used by nothing else: saved as loaded, so the
+// user's key keeps every value it has always held.
 #include <cstdint>
 #include <string>
 
@@ -19,8 +21,8 @@ struct TyOZCBRec {
   bool UseVacation;
   std::string WavToPlayForNewMsgs;  // 255
   bool DisplayDepartments;
-  bool ConfirmShutDown;
-  bool MiniView;
+  bool ConfirmShutDown;  // unread
+  bool MiniView;         // unread
   bool ClearCommentOnSD;
   bool ChangeStatusOnSD;
   std::string ShutDownStatus;  // 50
@@ -39,6 +41,8 @@ struct TyOZCBRec {
   int32_t CustomLeft;
   int32_t CustomTop;
   int32_t CustomWidth;
+  // The web-page values, Info1 to CellSpacing: all unread. "TableBoader" is the value's name as the
+  // registry has always held it.
   std::string Info1;  // 255
   std::string Info2;  // 255
   std::string ThisPage;  // 255

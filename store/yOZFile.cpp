@@ -60,7 +60,7 @@ TDataSetCreation MakeDataSet(TIsamFile* File, const std::string& Name, const std
       // what is wrong with it.
       return failure == IsamDataSetNameInUse ? dcMadeElsewhere : dcFailed;
     }
-    Sleep(DataSetWaitStepMs);
+    WinUtilsRetryPause(DataSetWaitStepMs);
   }
   return dcMadeElsewhere;
 }

@@ -212,7 +212,7 @@ TyOZConfigRec TyOZFile::ReadConfig() {
     CloseHandle(h);
   }
   for (int attempt = 0; attempt < ConfigAttempts; ++attempt) {
-    if (attempt > 0) Sleep(ConfigRetryPauseMs);
+    if (attempt > 0) WinUtilsRetryPause(ConfigRetryPauseMs);
     TConfigFile file(fileName);
     TyOZConfigRec read = rec;
     if (!file.Ok() || !ReadLastRecord(file.Handle(), read)) continue;
@@ -230,7 +230,7 @@ void TyOZFile::WriteConfig(const TyOZConfigRec& Rec) {
   LogType = Rec.LogType;
   const std::string fileName = AddBackslash(DBPath) + "yOZ.cfg";
   for (int attempt = 0; attempt < ConfigAttempts; ++attempt) {
-    if (attempt > 0) Sleep(ConfigRetryPauseMs);
+    if (attempt > 0) WinUtilsRetryPause(ConfigRetryPauseMs);
     TConfigFile file(fileName);
     if (!file.Ok()) continue;
     // Exactly one record: whatever followed it (older records, a cut-short write) goes.

@@ -71,7 +71,7 @@ void AppendWithRetry(const std::string& FileName, const std::string& Header, con
       message = e.Message;
       code = GetLastError();
     }
-    Sleep(100);
+    WinUtilsRetryPause(100);
     ++attempt;
     if (attempt >= 10)
       throw Exception(FailureText + message + " - Error " + std::to_string(code));

@@ -1159,6 +1159,8 @@ TEST_F(MainWindow, ShortcutKeysRunTheirStatusCommands) {
   SetForegroundWindow(Form->Handle());
   SetFocus(wnd);
   ASSERT_TRUE(PumpUntilFocused(wnd));
+  // A first key takes the thread's key state over from the window that was in front before.
+  PressKeys(VK_SHIFT);
   PressKeys('L', {VK_CONTROL});
   EXPECT_EQ(ReadUser(Folder.Path(), Login()).Status(), "At lunch");
 }

@@ -158,7 +158,8 @@ echo "ok: statuses added, renamed and deleted on machine 1 reach machine 2's pic
 # --- the department picker filters BOB's board; its Close with no row removes the filter -----------
 bob click-tool "$all" $tool_filter 36 && bob wait 'Please select Department' 20000 || fail "no department picker"
 bob click-entry 'Please select Department' Sales || fail "clicking Sales"
-bob wait 'yOZ - Filtered on Sales' 20000 || fail "no filtered caption"
+# The picker captions the board before it closes: the next click waits until it has gone.
+bob wait 'yOZ - Filtered on Sales' 20000 && bob gone 'Please select Department' 20000 || fail "no filtered caption"
 logins() { bob board "$1" | cut -d'|' -f1 | sort | tr '\n' ' '; }
 until_shows '^ALICE BOB $' logins 'yOZ - Filtered on Sales' || fail "Sales shows other rows"
 bob click-tool 'yOZ - Filtered on Sales' $tool_filter 36 && bob wait 'Please select Department' 20000 || fail "no picker"

@@ -85,18 +85,23 @@ for w in 'Administer Users' 'Administer Departments' 'Administer Statuses'; do
 done
 echo "ok: the administration buttons are disabled for a user who is not an administrator"
 
-# A menu open: the View menu, for the screenshot.
-alice key "$all" alt+V || fail "Alt+V"
+# A menu open: the View menu, for the screenshot. The clicks and keys after a menu closed by Esc wait
+# until it has gone: one still open would take them.
+menus_gone() {  # menus_gone <machine's driver> <class>: no menu of that class shows
+  until_shows '^0$' "$1" shown "$2"
+}
+alice key "$all" alt+V && until_shows '^1$' alice shown TdxBarSubMenuControl || fail "Alt+V opened no menu"
 shot bars-menu
-alice menu-key ESC && alice menu-key ESC
+alice menu-key ESC && alice menu-key ESC && menus_gone alice TdxBarSubMenuControl || fail "Esc left the View menu open"
 
 # The message windows: a right click leaves their one bar in place (it cannot be closed), and its
 # buttons work.
 alice dblclick-row "$all" BOB || fail "double-clicking BOB's row"
 alice wait 'Send Message...' 20000 || fail "no Send Message... dialog"
-alice right-click-bar 'Send Message...' 1 120 10 || fail "right click on the send dialog's bar"
+alice right-click-bar 'Send Message...' 1 120 10 && until_shows '^1$' alice shown TdxBarToolbarsPopup \
+  || fail "right click on the send dialog's bar"
 shot send-dialog-right-click
-alice menu-key ESC
+alice menu-key ESC && menus_gone alice TdxBarToolbarsPopup || fail "Esc left the send dialog's popup open"
 [ "$(alice bars 'Send Message...' | wc -l)" = 1 ] || fail "the send dialog's bar: $(alice bars 'Send Message...')"
 alice type 'Send Message...' 'Bars\tSent with the bar' || fail "typing the message"
 alice click-bar 'Send Message...' 1 30 12 || fail "clicking Send"
@@ -105,9 +110,10 @@ alice gone 'Send Message...' 20000 || fail "the bar's Send did not send"
 until_true grep -q 'new yOZ message' "$out/dialogs-2.log" || fail "no announcement on machine 2"
 bob key "$all" alt+V && bob menu-key I || fail "View > My InBox"
 bob wait 'Message InBox' 20000 || fail "no inbox"
-bob right-click-bar 'Message InBox' 1 150 10 || fail "right click on the inbox's bar"
+bob right-click-bar 'Message InBox' 1 150 10 && until_shows '^1$' bob shown TdxBarToolbarsPopup \
+  || fail "right click on the inbox's bar"
 shot inbox-right-click
-bob menu-key ESC
+bob menu-key ESC && menus_gone bob TdxBarToolbarsPopup || fail "Esc left the inbox's popup open"
 [ "$(bob bars 'Message InBox' | wc -l)" = 1 ] || fail "the inbox's bar: $(bob bars 'Message InBox')"
 bob click-bar 'Message InBox' 1 100 12 || fail "clicking Exit"
 bob gone 'Message InBox' 20000 || fail "the bar's Exit did not close the inbox"

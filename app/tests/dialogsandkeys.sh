@@ -50,12 +50,16 @@ alice menu-key O && alice menu-key DOWN || fail "moving in the status picker"
 alice wait 'Please select status' 1000 || fail "a key chose in the status picker"
 alice menu-key RETURN && alice gone 'Please select status' 20000 || fail "Enter in the status picker"
 status_is 'On holiday' || fail "the status chosen by keys"
+alice held "$all" 20000 || fail "the board does not get the keyboard back after the status picker"
 alice menu-key alt+L && alice menu-key RETURN && alice wait 'Please select Department' 20000 || fail "no department picker"
 alice menu-key S && alice menu-key DOWN || fail "moving in the department picker"
 alice wait 'Please select Department' 1000 || fail "a key chose in the department picker"
+# The picker captions the board before it closes: keys go on once the board holds the keyboard again.
 alice menu-key RETURN && alice wait 'yOZ - Filtered on Support' 20000 || fail "Enter in the department picker"
+alice held 'yOZ - Filtered on Support' 20000 || fail "the board does not get the keyboard back after the department picker"
 alice menu-key alt+L && alice menu-key RETURN && alice wait 'Please select Department' 20000 || fail "no department picker"
-alice click-button 'Please select Department' '&Close' && alice wait "$all" 20000 || fail "closing the department picker"
+alice click-button 'Please select Department' '&Close' && alice wait "$all" 20000 && alice held "$all" 20000 \
+  || fail "closing the department picker"
 echo "ok: the pickers move by keys and choose with Enter"
 
 # Settings: a change typed, then the font colour list dropped: Esc closes the list and puts back the
@@ -64,11 +68,11 @@ echo "ok: the pickers move by keys and choose with Enter"
 alice menu-key ctrl+S && alice wait Settings 20000 || fail "no settings dialog"
 alice click-edit Settings 2 && alice key Settings END && alice key Settings BACK*10 && alice type Settings 4321 \
   || fail "typing the extension"
-colour=$(alice combo Settings 2 | cut -d'|' -f2)
-alice drop Settings 2 && alice menu-key DOWN && alice menu-key ESC || fail "Esc on the dropped colour list"
-until_shows "^closed\|$colour\$" alice combo Settings 2 || fail "Esc on the dropped colour list: $(alice combo Settings 2)"
-alice drop Settings 2 && alice menu-key DOWN && alice menu-key RETURN || fail "Enter on the dropped colour list"
-until_shows "^closed\|$((colour + 1))\$" alice combo Settings 2 || fail "Enter on the dropped colour list"
+colour=$(alice combo Settings 1 | cut -d'|' -f2)   # combos by place: font colour, department, font size
+alice drop Settings 1 && alice menu-key DOWN && alice menu-key ESC || fail "Esc on the dropped colour list"
+until_shows "^closed\|$colour\$" alice combo Settings 1 || fail "Esc on the dropped colour list: $(alice combo Settings 1)"
+alice drop Settings 1 && alice menu-key DOWN && alice menu-key RETURN || fail "Enter on the dropped colour list"
+until_shows "^closed\|$((colour + 1))\$" alice combo Settings 1 || fail "Enter on the dropped colour list"
 [ "$(alice record 'Y:\' ALICE | cut -d'|' -f3)" = "" ] || fail "Enter on the dropped list saved the dialog"
 alice menu-key RETURN && alice gone Settings 20000 || fail "Enter on the closed combo does not reach OK"
 [ "$(alice record 'Y:\' ALICE | cut -d'|' -f3)" = 4321 ] || fail "the typed extension: $(alice record 'Y:\' ALICE)"

@@ -78,8 +78,9 @@ above() {
 }
 # click_ok <start of a box's text> <name>: the pointer pressed at that box's OK button.
 click_ok() {
-  local bx by bw bh
-  IFS=, read -r bx by bw bh <<<"$(alice box-button "$1")" || fail "the box ($2) has no button"
+  local rect bx by bw bh
+  rect=$(alice box-button "$1") || fail "the box ($2) has no button"
+  IFS=, read -r bx by bw bh <<<"$rect"
   xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
 }
 boxes() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | sort; }

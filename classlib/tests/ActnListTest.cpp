@@ -217,28 +217,21 @@ TEST_F(ActionsTest, ShortcutWithCtrlRunsOnlyAnEnabledAction) {
 }
 
 TEST_F(ActionsTest, KeyPressedInAControlRunsTheFormsActionShortcut) {
+  SetForegroundWindow(F->Handle());
+  ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == F->Handle(); }));
   btn->SetFocus();
-  PumpUntil([&] { return GetFocus() == btn->Handle(); });
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  BYTE saved = keys[VK_CONTROL];
-  auto press = [&](bool ctrl) {
-    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(keys);
-    PostMessageA(btn->Handle(), WM_KEYDOWN, 'S', 0x001F0001);
-    // A posted message is in the queue at once: one pass of the loop handles it and what it makes.
-    Application->ProcessMessages();
-  };
-  press(true);
+  ASSERT_TRUE(PumpUntilFocused(btn->Handle()));
+  // A first key takes the thread's key state over from the window that was in front before.
+  PressKeys(VK_SHIFT);
+  // Typed as the keyboard sends it, with the focus in the button.
+  PressKeys('S', {VK_CONTROL});
   EXPECT_EQ(F->SendRuns, 1);
   EXPECT_EQ(F->SentFrom, nullptr);  // a shortcut names no component
-  press(false);
+  PressKeys('S');
   EXPECT_EQ(F->SendRuns, 1);
   F->SendAllowed = false;  // the action turns disabled at its update: the key does nothing
-  press(true);
+  PressKeys('S', {VK_CONTROL});
   EXPECT_EQ(F->SendRuns, 1);
-  keys[VK_CONTROL] = saved;
-  SetKeyboardState(keys);
 }
 
 TEST_F(ActionsTest, FreedActionLeavesItsClients) {

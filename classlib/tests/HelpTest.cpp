@@ -184,6 +184,20 @@ TEST_F(Help, AViewerNotRunningIsStartedOnceAndGetsTheRequestWhenItsWindowIsThere
   EXPECT_EQ(Notes(folder.Path()).size(), 1u);
 }
 
+// A viewer that quits without making its window (it failed to start): help is asked again and the
+// viewer is started anew as soon as it has gone, not after the wait for its window has run out.
+TEST_F(Help, AViewerThatQuitsWithoutItsWindowIsStartedAgainByTheNextRequest) {
+  TTempFolder folder("helpviewer");
+  ASSERT_TRUE(CopyFileA((Here() + "helpnote.exe").c_str(), folder.File("viewer.exe").c_str(), FALSE));
+  Application->SetHelpViewer(folder.File("viewer.exe"));
+  DestroyWindow(Viewer);
+  Viewer = nullptr;
+  EXPECT_TRUE(Application->HelpContext(12));
+  ASSERT_TRUE(PumpUntil([&] { return Notes(folder.Path()).size() == 1; }));
+  // While the viewer still runs, a request waits for its window; asked until the viewer has quit.
+  EXPECT_TRUE(PumpUntil([&] { return Application->HelpContext(5) && Notes(folder.Path()).size() >= 2; }, 20000));
+}
+
 // No viewer, or only the stub: requests go to the help file's web pages, never to a viewer.
 TEST_F(Help, AMissingViewerOrTheStubSendsTheRequestsToThePages) {
   EXPECT_TRUE(IsHelpViewer(Here() + "helpnote.exe"));

@@ -223,12 +223,11 @@ TEST_F(BadShare, ADataSetAnotherCopyIsMakingIsWaitedForAndUsed) {
   ASSERT_TRUE(made.CreateFile(elsewhere.File("yOZMesg"), 10, MessageFileFormat));
   WriteWholeFile(Db.File("yOZMesg.isd"), ReadWholeFile(elsewhere.File("yOZMesg.isd")));
   TYOZMessage messages(File.get());
-  std::vector<std::string> raised = RunAtOnce(2, [&](int i) {
-    if (i == 0) return messages.SendMessage(GetLogInName(), GetLogInName(), "First", "Body");
-    Sleep(300);
-    ASSERT_TRUE(MoveFileA(elsewhere.File("yOZMesg.ism").c_str(), Db.File("yOZMesg.ism").c_str()));
-  });
-  EXPECT_TRUE(raised.empty()) << raised.front();
+  bool moved = false;
+  TLetGoOnFirstPause descriptorLast(
+      [&] { moved = MoveFileA(elsewhere.File("yOZMesg.ism").c_str(), Db.File("yOZMesg.ism").c_str()); });
+  EXPECT_EQ(Raised([&] { messages.SendMessage(GetLogInName(), GetLogInName(), "First", "Body"); }), "no exception");
+  EXPECT_TRUE(moved) << "the message did not wait for the other copy's data set";
   EXPECT_TRUE(messages.HasNewMessages());
 }
 

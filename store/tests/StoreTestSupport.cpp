@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "SysUtils.h"
+#include "WinUtils.h"
 #include "yOZCB.h"
 
 namespace {
@@ -75,6 +77,29 @@ std::vector<std::string> RunAtOnce(int Count, const std::function<void(int)>& Wo
     if (!f.empty()) raised.push_back(f);
   return raised;
 }
+
+namespace {
+std::function<void()> PendingLetGo;
+int PausesMade = 0;
+void WINAPI LetGoThenPause(DWORD Ms) {
+  ++PausesMade;
+  if (auto letGo = std::exchange(PendingLetGo, nullptr)) letGo();
+  Sleep(Ms);
+}
+}  // namespace
+
+TLetGoOnFirstPause::TLetGoOnFirstPause(std::function<void()> LetGo) {
+  PendingLetGo = std::move(LetGo);
+  PausesMade = 0;
+  WinUtilsRetryPause = &LetGoThenPause;
+}
+
+TLetGoOnFirstPause::~TLetGoOnFirstPause() {
+  WinUtilsRetryPause = &Sleep;
+  PendingLetGo = nullptr;
+}
+
+int TLetGoOnFirstPause::Pauses() const { return PausesMade; }
 
 std::string Raised(const std::function<void()>& Op) {
   try {

@@ -32,6 +32,17 @@ void RecordMessageBoxes();
 // machines doing the same thing at once; returns the messages of the exceptions they raised.
 std::vector<std::string> RunAtOnce(int Count, const std::function<void(int)>& Work);
 
+// While it lives, the first pause the store makes before trying again (it met a file another copy
+// holds, or a data set another copy is still making) runs LetGo first: that copy finishes just as the
+// store waits for it, however fast or slow the machine. Pauses() counts the pauses made.
+class TLetGoOnFirstPause {
+public:
+  explicit TLetGoOnFirstPause(std::function<void()> LetGo);
+  ~TLetGoOnFirstPause();
+  TLetGoOnFirstPause(const TLetGoOnFirstPause&) = delete;
+  int Pauses() const;
+};
+
 // The user's database folder setting (in the test's registry sandbox) set to Folder.
 void SetDatabaseFolder(const std::string& Folder);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "IsamFile.h"
 #include "StoreTestSupport.h"
@@ -267,23 +268,16 @@ TEST_F(BoardTest, ConfigLastWholeRecordWinsAndWritingLeavesExactlyOne) {
 // waits for it instead of failing (four copies starting at once lost their start to this).
 TEST_F(BoardTest, ConfigBusyForAMomentIsWaitedFor) {
   for (int op = 0; op < 2; ++op) {
+    SCOPED_TRACE(op == 0 ? "read" : "write");
     HANDLE h = CreateFileA(Db.File("yOZ.cfg").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    HANDLE releaser = CreateThread(
-        nullptr, 0,
-        [](LPVOID P) -> DWORD {
-          Sleep(100);
-          CloseHandle(static_cast<HANDLE>(P));
-          return 0;
-        },
-        h, 0, nullptr);
-    ASSERT_NE(releaser, nullptr);
+    TLetGoOnFirstPause otherCopy([&] { CloseHandle(std::exchange(h, INVALID_HANDLE_VALUE)); });
     if (op == 0)
       EXPECT_NO_THROW(File->ReadConfig());
     else
       EXPECT_NO_THROW(File->WriteConfig(TyOZConfigRec{}));
-    WaitForSingleObject(releaser, INFINITE);
-    CloseHandle(releaser);
+    EXPECT_EQ(otherCopy.Pauses(), 1) << "met busy once, then free";
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "StoreTestSupport.h"
 #include "SysUtils.h"
 #include "yOZLog.h"
@@ -92,16 +94,12 @@ TEST(TextLog, ReleasedFileIsWrittenOnALaterAttempt) {
   WriteTextLog(log, "one");
   HANDLE h = CreateFileA(log.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  HANDLE thread = CreateThread(
-      nullptr, 0, [](LPVOID p) -> DWORD {
-        Sleep(250);
-        CloseHandle(static_cast<HANDLE>(p));
-        return 0;
-      },
-      h, 0, nullptr);
-  EXPECT_NO_THROW(WriteTextLog(log, "two"));
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  {
+    TLetGoOnFirstPause otherCopy([&] { CloseHandle(std::exchange(h, INVALID_HANDLE_VALUE)); });
+    EXPECT_NO_THROW(WriteTextLog(log, "two"));
+    EXPECT_EQ(otherCopy.Pauses(), 1) << "met busy once, then free";
+  }
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   auto lines = SplitLines(ReadWholeFile(log));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[7].substr(lines[7].size() - 4), " two");

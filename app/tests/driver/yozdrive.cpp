@@ -330,10 +330,47 @@ void PlacePointer(POINT At) {
   SetCursorPos(At.x, At.y);
 }
 
+// The driver's last press on this machine: when it was sent and where. Each command is a process of
+// its own, so the note is kept in the machine's registry (volatile: it lasts as long as the machine's
+// wineserver), which takes each value whole.
+struct TPress {
+  DWORD Time;
+  LONG X, Y;
+};
+const char PressKey[] = "Software\\yozdrive";
+
+void NotePress(POINT At) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, PressKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  const TPress p{GetTickCount(), At.x, At.y};
+  RegSetValueExA(key, "LastPress", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&p), sizeof p);
+  RegCloseKey(key);
+}
+
+// A press within the double-click time and distance of the one before is paired with it into a double
+// click, and Wine's combo box does nothing on a double click (its list does not drop): a click on a
+// combo just after its list closed is lost (see docs/WINE.md). Waits until the driver's last press can
+// no longer pair with one at this point, so that every click sent as one press counts as one.
+void AwaitUnpaired(POINT At) {
+  TPress last{};
+  DWORD size = sizeof last;
+  if (RegGetValueA(HKEY_CURRENT_USER, PressKey, "LastPress", RRF_RT_REG_BINARY, nullptr, &last, &size) !=
+          ERROR_SUCCESS ||
+      size != sizeof last)
+    return;
+  if (std::labs(At.x - last.X) > GetSystemMetrics(SM_CXDOUBLECLK) ||
+      std::labs(At.y - last.Y) > GetSystemMetrics(SM_CYDOUBLECLK))
+    return;
+  while (GetTickCount() - last.Time <= GetDoubleClickTime()) Sleep(10);
+}
+
 // The presses of a double click go in one SendInput: they are stamped at once, so they count as one
 // double click however long the program takes to handle the first; then the wait until the window
 // under the point has handled them.
 void ClickScreen(POINT At, int Count = 1, bool Right = false) {
+  AwaitUnpaired(At);
   PlacePointer(At);
   HWND under = WindowFromPoint(At);
   std::vector<INPUT> in;
@@ -342,6 +379,8 @@ void ClickScreen(POINT At, int Count = 1, bool Right = false) {
     in.push_back(MouseAt(At, Right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
   }
   SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+  // Stamped after the input went, so it is never earlier than the input's own time.
+  NotePress(At);
   Settle(under, 2 * in.size());
 }
 

@@ -32,8 +32,10 @@ yoz_build() {
 # T: mapped to the build folder so the test programs can be started from there, and a Wine virtual
 # desktop: without a window manager, Wine waits 2 s for every shown top-level window to be withdrawn
 # when it is destroyed; inside a virtual desktop it does not, and activation and the work area behave
-# as on Windows.
-YOZ_PREFIX_VERSION=3
+# as on Windows. A program that crashes starts the automatic debugger, whose crash dialog would wait
+# for a person: without it, the debugger writes its report to the program's output and the program
+# ends at once.
+YOZ_PREFIX_VERSION=4
 yoz_prefix() {
   local ready="$WINEPREFIX/.yoz-ready"
   [ -f "$ready" ] && [ "$(cat "$ready")" = "$YOZ_PREFIX_VERSION" ] && return 0
@@ -53,6 +55,7 @@ yoz_prefix() {
   done
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w || true
   echo "$YOZ_PREFIX_VERSION" > "$ready"
 }

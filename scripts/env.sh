@@ -1,6 +1,6 @@
 # Sourced by scripts/test and scripts/run: the build folder, the Wine prefix and the display.
-# Sets ROOT, BUILD, CACHE, WINEPREFIX and friends; defines yoz_build, yoz_prefix, yoz_start_display,
-# yoz_start_wineserver and yoz_stop.
+# Sets ROOT, BUILD, CACHE, WINEPREFIX and friends; defines yoz_configure, yoz_build, yoz_prefix,
+# yoz_start_display, yoz_start_wineserver and yoz_stop.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${YOZ_BUILD:-$ROOT/build}
 if [ -n "${HOME:-}" ]; then CACHE="${YOZ_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/yoz-deps}"
@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 YOZ_STARTED_PIDS=()
 
-yoz_build() {
+yoz_configure() {
   if [ ! -f "$CACHE/deps.cmake" ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null \
      || ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then
     "$ROOT/scripts/setup"
@@ -22,6 +22,10 @@ yoz_build() {
   [ -f "$BUILD/CMakeCache.txt" ] || gen=(-G Ninja)
   cmake -S "$ROOT" -B "$BUILD" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
         -DYOZ_DEPS="$CACHE/deps.cmake" >/dev/null
+}
+
+yoz_build() {
+  yoz_configure
   # YOZ_TARGETS (space-separated) builds only those targets, e.g. while one folder is being worked on.
   local t=()
   [ -n "${YOZ_TARGETS:-}" ] && t=(--target ${YOZ_TARGETS})

@@ -155,10 +155,7 @@ struct BoxAnswerer {
   HANDLE Thread = nullptr;
   static void ClickAt(POINT P) {
     SetCursorPos(P.x, P.y);
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    INPUT in[2]{MouseInputAt(P, MOUSEEVENTF_LEFTDOWN), MouseInputAt(P, MOUSEEVENTF_LEFTUP)};
     SendInput(2, in, sizeof(INPUT));
   }
   static DWORD WINAPI Run(void* p) {

@@ -188,10 +188,20 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   b->Timer = 0;
   // Now that the window manager has placed it, the box belongs to the box it blocks: answered, it hands
   // that one back its input and, when it had the keyboard, the keyboard.
-  if (b->Over && IsWindow(b->Over->Box)) SetWindowLongPtrA(b->Box, GWLP_HWNDPARENT, LONG_PTR(b->Over->Box));
+  if (b->Over && IsWindow(b->Over->Box)) {
+    SetWindowLongPtrA(b->Box, GWLP_HWNDPARENT, LONG_PTR(b->Over->Box));
+    // The blocked box leaves the topmost layer while this one is open: a window manager that raises
+    // the board's windows together keeps the lowest topmost one where it is and puts the rest under
+    // it (xfwm4 does, on the task-bar button), which would bury the box that can be answered.
+    SetWindowPos(b->Over->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  // A box a later one already blocks (its timer came last) stays out of that layer too.
+  bool blocked = false;
+  for (TUnaskedBox* inner = ShownBox; inner != b; inner = inner->Outer) blocked |= inner->Over == b;
   // MB_TOPMOST alone is not enough: Wine ignores it. No activation: the keys stay where the user
   // types them unless the system gives this program the foreground.
-  SetWindowPos(b->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(b->Box, blocked ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // A box of no window of ours has a task-bar button of its own, which calls instead.
   if (!b->Under) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
 }
@@ -242,8 +252,8 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     if (box.Over && IsWindow(box.Over->Box)) EnableWindow(box.Over->Box, TRUE);
     if (owner && !ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
     if (TUnaskedBox* outer = box.Outer) {
-      // The box outside still waits for its answer, above other programs: by the time the box
-      // raised over it goes, Wine has taken its topmost place away.
+      // The box outside, answerable again, goes back above other programs (it left that layer while
+      // this box blocked it).
       if (outer->Box && !outer->Timer && IsWindow(outer->Box))
         SetWindowPos(outer->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return;

@@ -5,8 +5,9 @@
 # second machine arrives, then that machine's user changes status (an alert); then each comes while the
 # other's box is still open. Each box must stand above the other program in the window manager's
 # stacking order, the keys typed there must stay there, the board must call for attention, and the
-# boxes answered with the pointer let the board go on. First, a dialog that blocks the board stays
-# above it after a click on the board's title bar and after its task-bar button.
+# boxes answered with the pointer let the board go on. With two boxes open, the board's task-bar button
+# leaves the one that can be answered above the one it blocks. First, a dialog that blocks the board
+# stays above it after a click on the board's title bar and after its task-bar button.
 # Screenshots land in <build>/app-foreground/.
 set -euo pipefail
 build=$1
@@ -180,8 +181,17 @@ two_boxes() {
   until_true typed_is "before after both" || fail "keys typed into the other program went elsewhere ($name): '$(cat "$typed")'"
   focused "$entry" || fail "a box ($name) took the keyboard from the other program"
   [ "$(boxes | wc -l)" = 2 ] || fail "a box ($name) was answered by keys typed into the other program"
-  above "$first" "$entry" || fail "the first box ($name) fell below the other program"
+  # The blocked first box may sit under the other program meanwhile; the one that can be answered not.
+  above "$second" "$entry" || fail "the box that can be answered ($name) fell below the other program"
   until_true demands_attention "$board" || fail "the board does not call for attention ($name)"
+  # The board's task-bar button: the box that can be answered stays above the one it blocks, so the OK
+  # in view is the one that answers.
+  from_task_bar
+  until_true above "$board" "$entry" || fail "the task-bar button did not bring the board forward ($name)"
+  until_true above "$second" "$first" || {
+    shot "$name-task-bar"
+    fail "the blocked box ($name) came above the one that can be answered after the task-bar button"
+  }
   # The second box answered with the pointer, then the first, which waits above the other program.
   click_ok "$5" "$name, second"
   until_true eval '[ "$(boxes)" = "$first" ]' || fail "the second box ($name) stays after its OK was clicked"

@@ -339,10 +339,12 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     std::atomic<bool> Pressed = false;
     HWND Active = nullptr;
     bool AnswerableOnTop = false;
+    bool BlockedTopmost = true;
     void Tick(TObject* Sender) {
       const auto& boxes = TBoxesMade::Boxes;
       if (boxes.size() < 2 || !IsWindowVisible(boxes[1]) || GetWindow(boxes[1], GW_OWNER) != boxes[0]) return;
       static_cast<TTimer*>(Sender)->SetEnabled(false);
+      BlockedTopmost = (GetWindowLongA(boxes[0], GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
       ::SetFocus(Application->Handle());
       Active = GetActiveWindow();
       for (HWND w = boxes[1]; w; w = GetWindow(w, GW_HWNDNEXT)) AnswerableOnTop |= w == boxes[0];
@@ -367,11 +369,14 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     HWND Board;
     std::atomic<int> Answer = mrNone;
     bool BoardEnabledAfter = false;
+    bool FirstBoxTopmostAfter = false;
     void Tick(TObject* Sender) {
       static_cast<TTimer*>(Sender)->SetEnabled(false);
       if (Next) Next->SetEnabled(true);
       Answer = MessageDlg(Text, Type, {mbOK});
       BoardEnabledAfter = IsWindowEnabled(Board) != FALSE;
+      const auto& boxes = TBoxesMade::Boxes;
+      FirstBoxTopmostAfter = !boxes.empty() && IsWindow(boxes[0]) && (GetWindowLongA(boxes[0], GWL_EXSTYLE) & WS_EX_TOPMOST);
     }
   };
   Raise second{nullptr, "Status update", mtWarning, board->WindowHandle()};
@@ -415,6 +420,9 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_TRUE(button.Pressed);
   EXPECT_EQ(button.Active, TBoxesMade::Boxes[1]);
   EXPECT_TRUE(button.AnswerableOnTop);
+  // The blocked box leaves the topmost layer while the second is open, and comes back to it after.
+  EXPECT_FALSE(button.BlockedTopmost);
+  EXPECT_TRUE(second.FirstBoxTopmostAfter);
 
   // The second box answered before it belongs to the first: ended, it enabled the board it was made
   // over, which the first box still blocks.

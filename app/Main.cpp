@@ -218,6 +218,12 @@ std::string TfrmMain::OwnAlertFolder() {
 
 std::string TfrmMain::AlertFileName() const { return AlertFileToRead(GetWindowsDir(), OwnAlertFolder()); }
 
+void TfrmMain::SaveAlertList() {
+  // A copy that never read the list (a second copy, no usable database) would write an empty one over
+  // the list the running copy keeps.
+  if (AlertList && FAlertListRead) SaveAlertFile(AlertList, GetWindowsDir(), OwnAlertFolder());
+}
+
 void TfrmMain::CreateStartupShortcut() {
   // A login that never started Windows' shell (or removed it) has no Startup folder: make it.
   char startup[MAX_PATH + 1] = {};
@@ -596,14 +602,11 @@ void TfrmMain::FormCloseQuery(TObject* Sender, bool& CanClose) {
 void TfrmMain::FormDestroy(TObject* Sender) {
   if (MutexHandle) CloseHandle(MutexHandle);
   MutexHandle = nullptr;
-  // A copy that never read the list (a second copy, no usable database) would write an empty one over
-  // the list the running copy keeps.
-  if (AlertList && FAlertListRead) {
-    try {
-      SaveAlertFile(AlertList, GetWindowsDir(), OwnAlertFolder());
-    } catch (...) {
-      // The window is going; a list that cannot be written now is lost like the program's other state.
-    }
+  // The statuses last seen have changed since the user's last change to the list.
+  try {
+    SaveAlertList();
+  } catch (...) {
+    // The window is going; what cannot be written now is lost like the program's other state.
   }
   FreeAndNil(AlertList);
   FreeAndNil(yOZFile);

@@ -149,6 +149,9 @@ public:
   // application-data folder when the Windows folder cannot be written (see SaveAlertFile).
   std::string AlertFileName() const;
   static std::string OwnAlertFolder();
+  // Writes the alert list to its file, whole or not at all; raises when it cannot be written (the
+  // list in memory stays, and the program's end tries again).
+  void SaveAlertList();
   // Puts the start-up shortcut into the user's Startup folder (made when missing) and says whether it
   // was written: the first run and the settings dialog's Launch button.
   void CreateStartupShortcut();

@@ -198,11 +198,16 @@ void TfrmMain::actAddToAlertListExecute(TObject*) {
   if (index < 0) return;
   TListRow row = Board()->Row(index);
   const std::string login = row.SubItem(bsLogInName);
-  if (!AlertList->Contains(login)) AlertList->AddAlert(login, row.Caption, row.SubItem(bsStatus));
+  if (AlertList->Contains(login)) return;
+  AlertList->AddAlert(login, row.Caption, row.SubItem(bsStatus));
+  // Kept at once: a board ended by force later must not lose it. A failed write is shown.
+  SaveAlertList();
 }
 
 void TfrmMain::actClearAlertListExecute(TObject*) {
-  if (MessageDlg("Are you sure.  Clear your alert list?", mtConfirmation, mbYesNo) == mrYes) AlertList->Clear();
+  if (MessageDlg("Are you sure.  Clear your alert list?", mtConfirmation, mbYesNo) != mrYes) return;
+  AlertList->Clear();
+  SaveAlertList();
 }
 
 void TfrmMain::actViewAlertListExecute(TObject*) {

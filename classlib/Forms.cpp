@@ -349,6 +349,18 @@ int TCustomForm::ShowModal() {
   if (Application) Application->HideAllHints();
   HandleNeeded();
   HWND previous = GetActiveWindow();
+  // The form belongs to the window it blocks, as a dialog does: the system and any window manager keep
+  // it above that window whatever the user clicks, and the task-bar button, passed on along the owners,
+  // comes to it. A minimised or hidden owner would hide it too: then it stays the application's.
+  const HWND madeOwner = GetWindow(FHandle, GW_OWNER);
+  HWND blocked = nullptr;
+  for (TCustomForm* f : {dynamic_cast<TCustomForm*>(FindControl(previous)), Screen ? Screen->ActiveForm() : nullptr,
+                         Application ? Application->MainForm() : nullptr})
+    if (!blocked && f && f != this && f->HandleAllocated()) blocked = f->WindowHandle();
+  for (HWND o = blocked; o; o = GetWindow(o, GW_OWNER))
+    if (o == FHandle) blocked = nullptr;  // a window of its own: owning it would make a loop
+  if (blocked && IsWindowVisible(blocked) && !IsIconic(blocked) && blocked != madeOwner)
+    SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, LONG_PTR(blocked));
   // Every other window of the thread is disabled while the form is up.
   struct Ctx {
     HWND Self;
@@ -387,6 +399,9 @@ int TCustomForm::ShowModal() {
     // Left by an exception, the form goes as after a close: shown but no longer modal, it could
     // never be shown modally again.
     if (g && std::uncaught_exceptions() > uncaught) Hide();
+    // Hidden, it goes back to its own owner: the window it blocked may go before it does.
+    if (g && FHandle && !IsWindowVisible(FHandle) && GetWindow(FHandle, GW_OWNER) != madeOwner)
+      SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, LONG_PTR(madeOwner));
     if (Screen) Screen->SetCursor(savedCursor);
   });
   TModalResult result = mrNone;

@@ -756,21 +756,28 @@ void TApplication::HintTimerExpired() {
 }
 
 namespace {
-// A shown, enabled window that Owner owns (a box blocking it), or none.
-HWND EnabledOwnedPopup(HWND Owner) {
+// The window that can be answered at the end of the chain from Wnd: a window that a dialog or a box
+// blocks hands on to the shown windows it owns (its last active one first; a box a timer raised was
+// never active), and a box blocked by a second box on to that one, as far as the chain goes.
+HWND AnswerableWindow(HWND Wnd, int Depth = 0) {
+  if (!Wnd || IsWindowEnabled(Wnd) || Depth > 8) return Wnd;
   struct TFind {
     HWND Owner;
-    HWND Found = nullptr;
-  } find{Owner};
+    std::vector<HWND> Owned;
+  } find{Wnd, {}};
+  HWND last = GetLastActivePopup(Wnd);
+  if (last && last != Wnd && IsWindowVisible(last)) find.Owned.push_back(last);
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND W, LPARAM P) {
         auto* f = reinterpret_cast<TFind*>(P);
-        if (GetWindow(W, GW_OWNER) == f->Owner && IsWindowVisible(W) && IsWindowEnabled(W)) f->Found = W;
-        return f->Found ? FALSE : TRUE;
+        if (GetWindow(W, GW_OWNER) == f->Owner && IsWindowVisible(W)) f->Owned.push_back(W);
+        return TRUE;
       },
       LPARAM(&find));
-  return find.Found;
+  for (HWND w : find.Owned)
+    if (HWND answerable = AnswerableWindow(w, Depth + 1); IsWindowEnabled(answerable)) return answerable;
+  return Wnd;
 }
 }  // namespace
 
@@ -792,12 +799,13 @@ void TApplication::WndProc(TMessage& Message) {
       return;
     case WM_SETFOCUS: {
       // The task-bar button activated the application window: the focus goes on to the form the user
-      // worked in last (a modal dialog, or the main form).
+      // worked in last (its last active window, else the active form, else the main form).
       HWND w = GetLastActivePopup(FHandle);
-      if ((!w || w == FHandle) && FMainForm && FMainForm->HandleAllocated()) w = FMainForm->WindowHandle();
-      // A form a box blocks (one a timer raised while the user was elsewhere): the box comes forward.
-      if (w && !IsWindowEnabled(w))
-        if (HWND box = EnabledOwnedPopup(w)) w = box;
+      for (TCustomForm* f : {Screen ? Screen->ActiveForm() : nullptr, FMainForm})
+        if ((!w || w == FHandle) && f && f->HandleAllocated()) w = f->WindowHandle();
+      // A form a dialog or a box blocks (one a timer raised while the user was elsewhere): the window
+      // that can be answered comes forward, above the windows it blocks.
+      w = AnswerableWindow(w);
       if (w && w != FHandle && IsWindowVisible(w) && IsWindowEnabled(w)) ::SetFocus(w);
       return;
     }

@@ -387,9 +387,9 @@ LRESULT CALLBACK TStCustomTrayIcon::OwnerHook(HWND Wnd, UINT Msg, WPARAM WParam,
   try {
     return reinterpret_cast<TStCustomTrayIcon*>(RefData)->HookMessage(Wnd, Msg, WParam, LParam);
   } catch (...) {
-    // The icon may be gone by now: no sender.
+    // The icon may be gone by now: no sender. The form still gets the message after the box.
     HandleCallbackException(nullptr);
-    return 0;
+    return IsWindow(Wnd) ? DefSubclassProc(Wnd, Msg, WParam, LParam) : 0;
   }
 }
 

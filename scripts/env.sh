@@ -1,6 +1,6 @@
 # Sourced by scripts/test and scripts/run: the build folder, the Wine prefix and the display.
-# Sets ROOT, BUILD, CACHE, WINEPREFIX and friends; defines yoz_build, yoz_prefix, yoz_start_display,
-# yoz_start_wineserver and yoz_stop.
+# Sets ROOT, BUILD, CACHE, WINEPREFIX and friends; defines yoz_configure, yoz_build, yoz_prefix,
+# yoz_start_display, yoz_start_wineserver and yoz_stop.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${YOZ_BUILD:-$ROOT/build}
 if [ -n "${HOME:-}" ]; then CACHE="${YOZ_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/yoz-deps}"
@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 YOZ_STARTED_PIDS=()
 
-yoz_build() {
+yoz_configure() {
   if [ ! -f "$CACHE/deps.cmake" ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null \
      || ! command -v wine >/dev/null || ! command -v Xvfb >/dev/null; then
     "$ROOT/scripts/setup"
@@ -22,6 +22,10 @@ yoz_build() {
   [ -f "$BUILD/CMakeCache.txt" ] || gen=(-G Ninja)
   cmake -S "$ROOT" -B "$BUILD" "${gen[@]}" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
         -DYOZ_DEPS="$CACHE/deps.cmake" >/dev/null
+}
+
+yoz_build() {
+  yoz_configure
   # YOZ_TARGETS (space-separated) builds only those targets, e.g. while one folder is being worked on.
   local t=()
   [ -n "${YOZ_TARGETS:-}" ] && t=(--target ${YOZ_TARGETS})
@@ -32,8 +36,10 @@ yoz_build() {
 # T: mapped to the build folder so the test programs can be started from there, and a Wine virtual
 # desktop: without a window manager, Wine waits 2 s for every shown top-level window to be withdrawn
 # when it is destroyed; inside a virtual desktop it does not, and activation and the work area behave
-# as on Windows.
-YOZ_PREFIX_VERSION=3
+# as on Windows. A program that crashes starts the automatic debugger, whose crash dialog would wait
+# for a person: without it, the debugger writes its report to the program's output and the program
+# ends at once.
+YOZ_PREFIX_VERSION=4
 yoz_prefix() {
   local ready="$WINEPREFIX/.yoz-ready"
   [ -f "$ready" ] && [ "$(cat "$ready")" = "$YOZ_PREFIX_VERSION" ] && return 0
@@ -53,6 +59,7 @@ yoz_prefix() {
   done
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w || true
   echo "$YOZ_PREFIX_VERSION" > "$ready"
 }

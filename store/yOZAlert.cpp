@@ -61,7 +61,32 @@ void TyOZAlert::SetName(const std::string& LogInName, const std::string& Name) {
 
 void TyOZAlert::LoadFromFile(const std::string& FileName) { Alerts->LoadFromFile(FileName); }
 
-void TyOZAlert::SaveToFile(const std::string& FileName) { Alerts->SaveToFile(FileName); }
+void TyOZAlert::SaveToFile(const std::string& FileName) {
+  WriteFileWhole(FileName, [this](TStream* S) { Alerts->SaveToStream(S); });
+}
+
+void WriteFileWhole(const std::string& FileName, const std::function<void(TStream*)>& Write) {
+  // Named for this process: two copies of one login writing at once never share a half-written file.
+  const std::string part = FileName + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  try {
+    {
+      TFileStream f(part, fmCreate);
+      Write(&f);
+      // On the disk before it takes the old file's place: a power cut leaves the one or the other.
+      if (!FlushFileBuffers(f.Handle())) {
+        const DWORD e = GetLastError();
+        throw EWriteError("Cannot write file \"" + part + "\". " + SysErrorMessage(e));
+      }
+    }
+    if (!MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const DWORD e = GetLastError();
+      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(e));
+    }
+  } catch (...) {
+    DeleteFileA(part.c_str());
+    throw;
+  }
+}
 
 std::string AlertFileIn(const std::string& Folder) { return AddBackslash(Folder) + GetLogInName() + ".yOZ"; }
 

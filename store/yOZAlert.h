@@ -1,6 +1,7 @@
 #pragma once
 // The current user's personal alert list: watched colleagues with the status last seen, as triples
 // of lines (LogInName, Name, Status) in a string list, saved in a local file.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,14 @@ public:
   std::string GetName(int Index) const;
   void SetName(const std::string& LogInName, const std::string& Name);
   void LoadFromFile(const std::string& FileName);
+  // Whole or not at all (WriteFileWhole): a write that fails leaves the file as it was.
   void SaveToFile(const std::string& FileName);
 };
+
+// Write fills a new file beside FileName, which then takes the old one's place in one step: a write
+// cut half way (a raise, a full disk, the program ended) leaves the old file as it was. Raises when
+// the file cannot be written.
+void WriteFileWhole(const std::string& FileName, const std::function<void(TStream*)>& Write);
 
 // Where the current login's list is kept. Its place is the Windows directory; a normal Windows user
 // cannot write there, and then it is kept in OwnFolder (the user's application-data folder for yOZ).

@@ -706,6 +706,9 @@ TEST_F(MainWindow, AlertsAnnounceWatchedUsersChanges) {
   Boxes.Answers = {mrYes};
   Form->actClearAlertList->Execute();
   EXPECT_EQ(Form->AlertList->Alerts->Count(), 0);
+  TyOZAlert written;
+  written.LoadFromFile(AlertFile());
+  EXPECT_EQ(written.Alerts->Count(), 0);
 }
 
 TEST_F(MainWindow, ViewingAlertsShowsTheWatchedUsersUnderTheirCurrentNames) {
@@ -729,6 +732,12 @@ TEST_F(MainWindow, TheAlertListIsKeptBetweenRuns) {
   Form->RefillBoard();
   SelectRow("BOB");
   Form->actAddToAlertList->Execute();
+  {
+    // Written at once: a board ended by force later keeps it.
+    TyOZAlert written;
+    written.LoadFromFile(AlertFile());
+    EXPECT_TRUE(written.Contains("BOB"));
+  }
   FreeMainWindow(Form);
   EXPECT_TRUE(FileExists(AlertFile()));
   Start();

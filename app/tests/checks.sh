@@ -62,25 +62,19 @@ end_wineserver() {
 shot() { sleep 0.5; import -window root "$out/$1.png" 2>/dev/null || true; }
 # Waits until the command's output matches the pattern (grep -E), 30 seconds at most: what one machine
 # did shows on the other, and a click's effect, only once the program there has got round to it.
-until_shows() {
-  local pattern=$1 end=$((SECONDS + 30)) text
-  shift
-  while :; do
-    text=$("$@" 2>/dev/null) && grep -Eq "$pattern" <<<"$text" && return 0
-    [ "$SECONDS" -lt "$end" ] || break
-    sleep 0.2
-  done
-  echo "last output of $*:"
-  "$@" || true
-  return 1
-}
+until_shows() { until_output shows "$@"; }
 # Waits until the command's output no longer matches the pattern (or the command fails, as a look-up
 # of a deleted record does), 30 seconds at most.
-until_gone() {
-  local pattern=$1 end=$((SECONDS + 30)) text
-  shift
+until_gone() { until_output gone "$@"; }
+# until_output shows|gone <pattern> <command...>: the wait of until_shows and until_gone; when it runs
+# out, the command's last output is printed.
+until_output() {
+  local want=$1 pattern=$2 end=$((SECONDS + 30)) text now
+  shift 2
   while :; do
-    text=$("$@" 2>/dev/null) && grep -Eq "$pattern" <<<"$text" || return 0
+    now=gone
+    text=$("$@" 2>/dev/null) && grep -Eq "$pattern" <<<"$text" && now=shows
+    [ "$now" = "$want" ] && return 0
     [ "$SECONDS" -lt "$end" ] || break
     sleep 0.2
   done

@@ -5,7 +5,8 @@
 # second machine arrives, then that machine's user changes status (an alert); then each comes while the
 # other's box is still open. Each box must stand above the other program in the window manager's
 # stacking order, the keys typed there must stay there, the board must call for attention, and the
-# boxes answered with the pointer let the board go on.
+# boxes answered with the pointer let the board go on. First, a dialog that blocks the board stays
+# above it after a click on the board's title bar and after its task-bar button.
 # Screenshots land in <build>/app-foreground/.
 set -euo pipefail
 build=$1
@@ -84,6 +85,24 @@ click_ok() {
   xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
 }
 boxes() { xdotool search --onlyvisible --name '^Information$' 2>/dev/null | sort; }
+# click_title <X window>: the pointer pressed on the window manager's title bar of that window, near its
+# right end (the other program covers the left of the board).
+click_title() {
+  local x y w top
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
+  w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
+  top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3)
+  xdotool mousemove $((x + w - 100)) $((y - top / 2)) click 1
+}
+# from_task_bar: what a click on the board's task-bar button sends to the window manager: a pager's
+# request to activate the window the button stands for, the application window the board belongs to.
+from_task_bar() {
+  local button
+  button=$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')
+  [ -n "$button" ] || fail "the board belongs to no window with a task-bar button"
+  xdotool windowactivate "$button" 2>/dev/null || true
+}
 demands_attention() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
 
 seed_and_start() {
@@ -175,11 +194,45 @@ two_boxes() {
   echo "ok: $name"
 }
 
+# dialog_above <name> <key> <caption>: the dialog that key opens over the board stays above the board
+# after a click on the board's title bar and after the task-bar button, and Esc closes it.
+dialog_above() {
+  local name=$1 caption=$3 board entry dialog
+  board=$(xwin "$all")
+  entry=$(xwin "typing here")
+  click_on "$board" 480 200
+  until_true focused "$board" || fail "the board did not take the click ($name)"
+  xdotool key "$2"
+  until_true eval '[ -n "$(xwin "$caption")" ]' || fail "no $name dialog came"
+  dialog=$(xwin "$caption")
+  until_true above "$dialog" "$board" || fail "the $name dialog came below the board"
+  # The other program comes above the board, then the board's title bar is clicked.
+  click_on "$entry" 30 10
+  until_true above "$entry" "$board" || fail "the other program did not come above the board ($name)"
+  click_title "$board"
+  until_true above "$board" "$entry" || fail "the click on the board's title bar did not raise it ($name)"
+  above "$dialog" "$board" || { shot "$name-title-click"; fail "the $name dialog fell behind the board after a click on its title bar"; }
+  shot "$name-title-click"
+  click_on "$entry" 30 10
+  until_true above "$entry" "$board" || fail "the other program did not come above the board ($name)"
+  from_task_bar
+  until_true above "$board" "$entry" || fail "the task-bar button did not bring the board forward ($name)"
+  above "$dialog" "$board" || { shot "$name-task-bar"; fail "the $name dialog is behind the board after the task-bar button"; }
+  until_true focused "$dialog" || fail "the $name dialog has not the keyboard after the task-bar button"
+  xdotool key Escape
+  until_true eval '[ -z "$(xwin "$caption")" ]' || fail "Esc did not close the $name dialog"
+  alice answers "$all" 10000 || fail "the board does not answer after the $name dialog"
+  [ "$(alice enabled "$all")" = 1 ] || fail "the board stays blocked after the $name dialog"
+  echo "ok: $name dialog stays above the board"
+}
+
 seed_and_start
 wish "$out/typing.tcl" "$typed" >"$out/typing.out" 2>&1 &
 pids+=($!)
 until_true eval '[ -n "$(xwin "typing here")" ]' || fail "the other program did not show"
 
+dialog_above comments ctrl+t Comments
+dialog_above settings ctrl+s Settings
 unasked_box message 'You have a new yOZ message' bob send 'Y:\' ALICE BOB Lunch 'At one?'
 unasked_box alert 'Status update from yOZ at .*BOB has changed status from "Available" to "At lunch"' \
   bob set-status 'Y:\' 'At lunch'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real board as a person sees it while dialogs are up: a button's hint goes when the dialog or box
-# it opened shows; the keyboard's Menu key and Shift+F10 open the board's popup at the selected row. One machine (a copy of
+# it opened shows; the keyboard's Menu key and Shift+F10 open the board's popup at the selected row; an
+# alert added from that popup outlives the board ended by force. One machine (a copy of
 # the test prefix, with its virtual desktop) with the share mapped as Y:. Screenshots land in
 # <build>/app-lookandhints/.
 set -euo pipefail
@@ -70,4 +71,28 @@ popup_at_row() {
 popup_at_row APPS
 popup_at_row shift+F10
 echo "ok: the Menu key and Shift+F10 open the popup at the selected row"
+
+# An alert added from the row popup is kept at once: the board ended by force (as End task or a crash
+# end it) lists it after its next start. watched: the entries of the alerts dialog (View > View alerts).
+watched() {
+  local names
+  alice key "$all" alt+V && alice menu-key DOWN && alice menu-key RETURN && alice wait Alerts 20000 || return 1
+  names=$(alice list Alerts) || return 1
+  alice click-button Alerts '&Close' && alice gone Alerts 20000 || return 1
+  printf '%s\n' "$names"
+}
+alice click-row "$all" BOB && alice key "$all" APPS && until_shows '^-?[0-9]+,' alice popup-rect ||
+  fail "no popup on BOB's row"
+alice menu-key UP && alice menu-key RETURN || fail "Alert on status change, the popup's last entry"
+until_gone '^-?[0-9]+,' alice popup-rect || fail "the popup stays after its entry was chosen"
+names=$(watched) || fail "the alerts dialog"
+[ "$names" = BOB ] || fail "the alerts dialog lists '$names' after BOB was added"
+kill -KILL "$board_pid"
+wait "$board_pid" 2>/dev/null || true
+alice gone "$all" 20000 || fail "the board stays after it was ended by force"
+start_board
+alice wait "$all" 30000 || fail "no board after the start that followed"
+names=$(watched) || fail "the alerts dialog after the start that followed"
+[ "$names" = BOB ] || fail "the alerts dialog lists '$names' after the board was ended by force and started again"
+echo "ok: an alert added from the row popup outlives the board ended by force"
 echo "look and hints: all steps passed"

@@ -36,15 +36,7 @@ void SendKeys(std::initializer_list<std::pair<WORD, bool>> Keys) {
 
 // Every event carries the point: a press without one lands wherever Wine last put the pointer, which
 // may be a position from before SetCursorPos.
-static INPUT MouseEvent(POINT Screen, DWORD Flags) {
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  INPUT i{};
-  i.type = INPUT_MOUSE;
-  i.mi.dx = MulDiv(Screen.x, 65535, w - 1);
-  i.mi.dy = MulDiv(Screen.y, 65535, h - 1);
-  i.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | Flags;
-  return i;
-}
+static INPUT MouseEvent(POINT Screen, DWORD Flags) { return MouseInputAt(Screen, Flags); }
 
 void SendMouse(POINT Screen, DWORD Flags) {
   SetCursorPos(Screen.x, Screen.y);

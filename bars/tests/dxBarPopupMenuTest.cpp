@@ -292,13 +292,9 @@ TEST(BarsPopupMenu, ALinkedControlOpensItWithTheMenuKeyAndARightClick) {
   EXPECT_EQ((std::vector<std::string>{"popup", "closeup"}), t.Events.Names);
   t.Events.Names.clear();
   POINT p = panel->ClientToScreen(POINT{50, 25});
-  SetCursorPos(p.x, p.y);
   After(150, [] { Press(VK_ESCAPE); });
-  INPUT in[2]{};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, in, sizeof(INPUT));
+  SendMouse(p, MOUSEEVENTF_RIGHTDOWN);
+  SendMouse(p, MOUSEEVENTF_RIGHTUP);
   ASSERT_TRUE(PumpUntil([&] { return t.Events.Names.size() >= 2; }));
   EXPECT_EQ((std::vector<std::string>{"popup", "closeup"}), t.Events.Names);
   WaitDeferred();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -153,10 +155,7 @@ struct BoxAnswerer {
   HANDLE Thread = nullptr;
   static void ClickAt(POINT P) {
     SetCursorPos(P.x, P.y);
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    INPUT in[2]{MouseInputAt(P, MOUSEEVENTF_LEFTDOWN), MouseInputAt(P, MOUSEEVENTF_LEFTUP)};
     SendInput(2, in, sizeof(INPUT));
   }
   static DWORD WINAPI Run(void* p) {
@@ -283,6 +282,25 @@ TEST_F(DialogsTest, ABoxKeepsAPathThatFitsALineUnbroken) {
 
 namespace {
 
+// Each box as the system makes it, with its owner at that moment. The box made AnswerAtOnce-th is
+// answered before it shows, as a box whose answer is already queued is: before the program has made it
+// belong to the box it blocks.
+struct TBoxesMade {
+  static inline std::vector<HWND> Boxes, Owners;
+  static inline size_t AnswerAtOnce = size_t(-1);
+  static inline HHOOK Hook = nullptr;
+  static LRESULT CALLBACK Made(int Code, WPARAM W, LPARAM L) {
+    char cls[16] = {};
+    if (Code == HCBT_CREATEWND && GetClassNameA(HWND(W), cls, sizeof cls) && strcmp(cls, "#32770") == 0 &&
+        !(reinterpret_cast<CBT_CREATEWNDA*>(L)->lpcs->style & WS_CHILD)) {
+      if (Owners.size() == AnswerAtOnce) PostMessageA(HWND(W), WM_COMMAND, IDOK, 0);
+      Boxes.push_back(HWND(W));
+      Owners.push_back(reinterpret_cast<CBT_CREATEWNDA*>(L)->lpcs->hwndParent);
+    }
+    return CallNextHookEx(Hook, Code, W, L);
+  }
+};
+
 // A box a timer raises (an announcement, another machine's change) may come while the user works in
 // another program: it stands above the other programs' windows, belongs to the form the user sees and
 // is answered with the pointer. A box the user's own command raises stays as it was.
@@ -315,15 +333,39 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   a.Caption = "Information";
   a.Look = looker(fromTimer, true);
   b.Caption = "Warning";
-  b.Look = looker(fromSecondTimer, true);
+  // The task-bar button once both boxes show: the application window, activated, hands the keyboard
+  // on to the box that can be answered, above the box it blocks.
+  struct Button {
+    std::atomic<bool> Pressed = false;
+    HWND Active = nullptr;
+    bool AnswerableOnTop = false;
+    void Tick(TObject* Sender) {
+      const auto& boxes = TBoxesMade::Boxes;
+      if (boxes.size() < 2 || !IsWindowVisible(boxes[1]) || GetWindow(boxes[1], GW_OWNER) != boxes[0]) return;
+      static_cast<TTimer*>(Sender)->SetEnabled(false);
+      ::SetFocus(Application->Handle());
+      Active = GetActiveWindow();
+      for (HWND w = boxes[1]; w; w = GetWindow(w, GW_HWNDNEXT)) AnswerableOnTop |= w == boxes[0];
+      Pressed = true;
+    }
+  } button;
+  auto lookSecond = looker(fromSecondTimer, true);
+  b.Look = [&button, lookSecond](HWND box) {
+    lookSecond(box);
+    for (DWORD start = GetTickCount(); !button.Pressed && GetTickCount() - start < 30000;) Sleep(10);
+  };
   a.Start();
   b.Start();
+  TBoxesMade::Boxes.clear();
+  TBoxesMade::Owners.clear();
+  TBoxesMade::Hook = SetWindowsHookExA(WH_CBT, TBoxesMade::Made, nullptr, GetCurrentThreadId());
+  TScopeExit unhook([] { UnhookWindowsHookEx(TBoxesMade::Hook); TBoxesMade::AnswerAtOnce = size_t(-1); });
   struct Raise {
     TTimer* Next = nullptr;
     const char* Text;
     TMsgDlgType Type;
     HWND Board;
-    int Answer = mrNone;
+    std::atomic<int> Answer = mrNone;
     bool BoardEnabledAfter = false;
     void Tick(TObject* Sender) {
       static_cast<TTimer*>(Sender)->SetEnabled(false);
@@ -340,6 +382,10 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     TObject::Free(firstTimer);
     TObject::Free(secondTimer);
   });
+  auto* buttonTimer = new TTimer(nullptr);
+  TScopeExit freeButtonTimer([=] { TObject::Free(buttonTimer); });
+  buttonTimer->SetInterval(10);
+  buttonTimer->SetOnTimer(Bind(&button, &Button::Tick));
   secondTimer->SetEnabled(false);
   secondTimer->SetInterval(10);
   secondTimer->SetOnTimer(Bind(&second, &Raise::Tick));
@@ -349,8 +395,8 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_TRUE(PumpUntil([&] { return first.Answer != mrNone; }, 60000));
   a.Join();
   b.Join();
-  EXPECT_EQ(first.Answer, mrOk);
-  EXPECT_EQ(second.Answer, mrOk);
+  EXPECT_EQ(first.Answer.load(), mrOk);
+  EXPECT_EQ(second.Answer.load(), mrOk);
   EXPECT_EQ(a.SeenText, "You have a new message");
   EXPECT_TRUE(fromTimer.Topmost);
   EXPECT_EQ(fromTimer.Owner, board->WindowHandle());
@@ -361,6 +407,34 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_FALSE(second.BoardEnabledAfter);
   EXPECT_TRUE(first.BoardEnabledAfter);
   EXPECT_FALSE(TUnaskedBoxScope::Active());
+  // Both are made over the board: one made over the topmost first box would be topmost at once, and a
+  // window manager gives a new window above the program in use the keyboard.
+  ASSERT_EQ(TBoxesMade::Owners.size(), 2u);
+  EXPECT_EQ(TBoxesMade::Owners[0], board->WindowHandle());
+  EXPECT_EQ(TBoxesMade::Owners[1], board->WindowHandle());
+  EXPECT_TRUE(button.Pressed);
+  EXPECT_EQ(button.Active, TBoxesMade::Boxes[1]);
+  EXPECT_TRUE(button.AnswerableOnTop);
+
+  // The second box answered before it belongs to the first: ended, it enabled the board it was made
+  // over, which the first box still blocks.
+  TBoxesMade::Boxes.clear();
+  TBoxesMade::Owners.clear();
+  TBoxesMade::AnswerAtOnce = 1;
+  first.Answer = second.Answer = mrNone;
+  BoxAnswerer a2;
+  a2.Caption = "Information";
+  a2.Look = [&second](HWND) {
+    for (DWORD start = GetTickCount(); second.Answer == mrNone && GetTickCount() - start < 30000;) Sleep(10);
+  };
+  a2.Start();
+  firstTimer->SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return first.Answer != mrNone; }, 60000));
+  a2.Join();
+  EXPECT_EQ(TBoxesMade::Owners.size(), 2u);
+  EXPECT_EQ(second.Answer.load(), mrOk);
+  EXPECT_FALSE(second.BoardEnabledAfter);
+  EXPECT_TRUE(first.BoardEnabledAfter);
 
   Look asked;
   BoxAnswerer c;

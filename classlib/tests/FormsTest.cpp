@@ -295,12 +295,17 @@ TEST(FormsModal, ShowModalReturnsTheClickedButtonsResultAndDisablesOtherWindows)
   other->Show();
   Owned<TfrmSample> f(NewForm<TfrmSample>(nullptr));
   bool otherEnabledDuring = true;
+  HWND ownerDuring = nullptr;
   TLater click(50, [&] {
     otherEnabledDuring = IsWindowEnabled(other->WindowHandle()) != FALSE;
+    ownerDuring = GetWindow(f->WindowHandle(), GW_OWNER);
     PostClick(f->Find<TControl>("btnOK"));
   });
   EXPECT_EQ(f->ShowModal(), mrOk);
   EXPECT_FALSE(otherEnabledDuring);
+  // It belongs to the window it blocks while it is modal, then to the application window again.
+  EXPECT_EQ(ownerDuring, other->WindowHandle());
+  EXPECT_EQ(GetWindow(f->WindowHandle(), GW_OWNER), Application->Handle());
   EXPECT_TRUE(IsWindowEnabled(other->WindowHandle()));
   EXPECT_FALSE(f->Visible());
   EXPECT_FALSE(IsWindowVisible(f->WindowHandle()));

@@ -85,6 +85,15 @@ protected:
     Viewer = CreateWindowA("MS_WINHELP", "viewer", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_EQ(FindWindowA("MS_WINHELP", nullptr), Viewer);
   }
+  // Help asked for topic 12 with no viewer window there and the viewer's program a copy of
+  // helpnote.exe in Folder, which notes each start.
+  void AskViewerNotRunning(const TTempFolder& Folder) {
+    ASSERT_TRUE(CopyFileA((Here() + "helpnote.exe").c_str(), Folder.File("viewer.exe").c_str(), FALSE));
+    Application->SetHelpViewer(Folder.File("viewer.exe"));
+    DestroyWindow(Viewer);
+    Viewer = nullptr;
+    EXPECT_TRUE(Application->HelpContext(12));
+  }
   void TearDown() override {
     DestroyWindow(Viewer);
     Application->HelpCommand(HELP_QUIT, 0);
@@ -160,11 +169,7 @@ TEST_F(Help, F1AsksForTheFocusedControlsTopicOrItsContainers) {
 // once its window is there, and only the newest of those asked meanwhile.
 TEST_F(Help, AViewerNotRunningIsStartedOnceAndGetsTheRequestWhenItsWindowIsThere) {
   TTempFolder folder("helpviewer");
-  ASSERT_TRUE(CopyFileA((Here() + "helpnote.exe").c_str(), folder.File("viewer.exe").c_str(), FALSE));
-  Application->SetHelpViewer(folder.File("viewer.exe"));
-  DestroyWindow(Viewer);
-  Viewer = nullptr;
-  EXPECT_TRUE(Application->HelpContext(12));
+  ASSERT_NO_FATAL_FAILURE(AskViewerNotRunning(folder));
   EXPECT_TRUE(Application->HelpJump("Administer_Users"));
   ASSERT_TRUE(PumpUntil([&] { return Notes(folder.Path()).size() == 1; }));
   EXPECT_NE(Notes(folder.Path())[0].find("viewer.exe\" -x"), std::string::npos) << Notes(folder.Path())[0];
@@ -188,11 +193,7 @@ TEST_F(Help, AViewerNotRunningIsStartedOnceAndGetsTheRequestWhenItsWindowIsThere
 // viewer is started anew as soon as it has gone, not after the wait for its window has run out.
 TEST_F(Help, AViewerThatQuitsWithoutItsWindowIsStartedAgainByTheNextRequest) {
   TTempFolder folder("helpviewer");
-  ASSERT_TRUE(CopyFileA((Here() + "helpnote.exe").c_str(), folder.File("viewer.exe").c_str(), FALSE));
-  Application->SetHelpViewer(folder.File("viewer.exe"));
-  DestroyWindow(Viewer);
-  Viewer = nullptr;
-  EXPECT_TRUE(Application->HelpContext(12));
+  ASSERT_NO_FATAL_FAILURE(AskViewerNotRunning(folder));
   ASSERT_TRUE(PumpUntil([&] { return Notes(folder.Path()).size() == 1; }));
   // While the viewer still runs, a request waits for its window; asked until the viewer has quit.
   EXPECT_TRUE(PumpUntil([&] { return Application->HelpContext(5) && Notes(folder.Path()).size() >= 2; }, 20000));

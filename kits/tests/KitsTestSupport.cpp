@@ -106,10 +106,6 @@ bool PumpUntilDroppedDown(HWND Combo, int TimeoutMs) {
 
 void MovePointer(POINT Screen) {
   SetCursorPos(Screen.x, Screen.y);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  INPUT in = MouseInputAt(Screen, 0);
   SendInput(1, &in, sizeof in);
 }

@@ -271,11 +271,7 @@ TEST_F(RzSpinEditTest, HeldButtonRepeatsUntilReleasedOrTheMouseIsTaken) {
 // A real press or release of the left button at a screen point.
 void SendButton(POINT At, DWORD Flag) {
   SetCursorPos(At.x, At.y);
-  INPUT i{};
-  i.type = INPUT_MOUSE;
-  i.mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  i.mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  i.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | Flag;
+  INPUT i = MouseInputAt(At, Flag);
   SendInput(1, &i, sizeof(INPUT));
 }
 

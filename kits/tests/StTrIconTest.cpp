@@ -75,8 +75,14 @@ const COLORREF Red = RGB(255, 0, 0), Green = RGB(0, 255, 0), Blue = RGB(0, 0, 25
 
 class Exceptions {
 public:
-  void Handler(TObject* Sender, Exception* E) { Messages.push_back(E->Message); }
+  void Handler(TObject* Sender, Exception* E) {
+    Messages.push_back(E->Message);
+    if (!FailNext) return;
+    FailNext = false;
+    throw Exception("No box could be shown");
+  }
   std::vector<std::string> Messages;
+  bool FailNext = false;  // the next report raises in turn, as a box that cannot be shown
 };
 
 class StTrayIconTest : public ::testing::Test {
@@ -404,6 +410,18 @@ TEST_F(StTrayIconTest, MinimiseWithoutMinimizeToTrayMinimisesNormally) {
   EXPECT_EQ(minimised, 1);
   EXPECT_TRUE(IsWindowVisible(Form->Handle()));
   EXPECT_TRUE(IsIconic(Form->Handle()));
+  // A handler that raises, and the report of it failing as well: each is reported, and after them the
+  // form still gets the command.
+  ShowWindow(Form->Handle(), SW_RESTORE);
+  ASSERT_TRUE(PumpUntil([&] { return !IsIconic(Form->Handle()); }));
+  struct Raiser {
+    void Minimize(TObject*) { throw Exception("Cannot minimise"); }
+  } raiser;
+  t->OnMinimize = Bind(&raiser, &Raiser::Minimize);
+  Errors.FailNext = true;
+  SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(Errors.Messages, (std::vector<std::string>{"Cannot minimise", "No box could be shown"}));
+  EXPECT_TRUE(PumpUntil([&] { return IsIconic(Form->Handle()); }));
   // CloseToTray off: the close command reaches the form.
   t->SetCloseToTray(false);
   t->SetActive(false);

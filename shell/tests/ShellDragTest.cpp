@@ -299,7 +299,7 @@ TEST(DropTargetTest, CallsReachTheTreeUnchanged) {
   Application->OnException = nullptr;
   EXPECT_EQ(entered | over | dropped, DWORD(DROPEFFECT_NONE));
   EXPECT_EQ(tree.Calls, (std::vector<std::string>{"enter 0 0", "over 0", "leave", "drop", "leave"}));
-  EXPECT_EQ(log.Messages.size(), 5u);
+  EXPECT_EQ(log.Messages.size(), 4u);  // one a failed call: the leave after the drop adds none
   IDropSource* wrong = nullptr;
   EXPECT_EQ(target->QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&wrong)), E_NOINTERFACE);
   EXPECT_EQ(target->Release(), 0u);

@@ -243,14 +243,7 @@ TEST_F(ShellListTest, ATreeReadsItsListAndSendsItTheWheel) {
   PumpUntilFocused(tree->Handle());
   POINT over = list->ClientToScreen(POINT{100, 150});
   THoldPointer hold(over);
-  INPUT in[2]{};
-  for (INPUT& i : in) {
-    i.type = INPUT_MOUSE;
-    i.mi.dx = MulDiv(over.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    i.mi.dy = MulDiv(over.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    i.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  }
-  in[1].mi.dwFlags |= MOUSEEVENTF_WHEEL;
+  INPUT in[2]{MouseInputAt(over, 0), MouseInputAt(over, MOUSEEVENTF_WHEEL)};
   in[1].mi.mouseData = DWORD(-WHEEL_DELTA);
   SendInput(2, in, sizeof(INPUT));
   EXPECT_TRUE(PumpUntil([&] { return SendMessageA(list->Handle(), LVM_GETTOPINDEX, 0, 0) > 0; }));

@@ -97,3 +97,53 @@ TEST(AlertList, SavedAndLoadedAsLines) {
   EXPECT_NO_THROW(loaded.CheckAlerts(&board));
   EXPECT_THROW(loaded.LoadFromFile(dir.File("missing.yOZ")), Exception);
 }
+
+// The names of the files in Folder, beside "." and "..".
+static std::vector<std::string> FilesIn(const TTempFolder& Folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(Folder.File("*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string n = found.cFileName;
+    if (n != "." && n != "..") names.push_back(n);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
+TEST(AlertList, SavedWholeOrNotAtAll) {
+  TTempFolder dir("alertwhole");
+  const std::string file = dir.File("JSMITH.yOZ");
+  const std::string old = "ABROWN\r\nAl Brown\r\nDND\r\nCDOE\r\nCy Doe\r\nAvailable\r\n";
+  WriteWholeFile(file, old);
+  TyOZAlert alerts;
+  alerts.AddAlert("JSMITH", "Jo Smith", "Available");
+  alerts.SaveToFile(file);  // shorter than the list it replaces
+  EXPECT_EQ(ReadWholeFile(file), "JSMITH\r\nJo Smith\r\nAvailable\r\n");
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"JSMITH.yOZ"});
+
+  // A write cut half way leaves the list that was there, and nothing beside it.
+  WriteWholeFile(file, old);
+  EXPECT_EQ(Raised([&] {
+              WriteFileWhole(file, [](TStream* S) {
+                S->WriteBuffer("JSMITH\r\nJo", 10);
+                throw EWriteError("Stream write error");
+              });
+            }),
+            "Stream write error");
+  EXPECT_EQ(ReadWholeFile(file), old);
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"JSMITH.yOZ"});
+
+  // Neither the Windows folder nor the user's own can take the file (a folder stands in its place):
+  // the failure is raised, not passed over, and the list is kept for the next try.
+  TTempFolder windows("alertwin"), own("alertown");
+  CreateDirectoryA(AlertFileIn(windows.Path()).c_str(), nullptr);
+  CreateDirectoryA(AlertFileIn(own.Path()).c_str(), nullptr);
+  const std::string raised = Raised([&] { SaveAlertFile(&alerts, windows.Path(), own.Path()); });
+  EXPECT_EQ(raised.rfind("Cannot create file", 0), 0u) << raised;
+  EXPECT_TRUE(alerts.Contains("JSMITH"));
+  EXPECT_EQ(FilesIn(windows).size() + FilesIn(own).size(), 2u);
+  RemoveDirectoryA(AlertFileIn(windows.Path()).c_str());
+  RemoveDirectoryA(AlertFileIn(own.Path()).c_str());
+}

@@ -171,6 +171,17 @@ public:
   THoldPointer(const THoldPointer&) = delete;
 };
 
+// A mouse event for SendInput that carries its screen point (absolute), as every event a test sends
+// must: one without a point lands where Wine last saw the pointer, which another program may have moved.
+inline INPUT MouseInputAt(POINT Screen, DWORD Flags) {
+  INPUT i{};
+  i.type = INPUT_MOUSE;
+  i.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  i.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  i.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | Flags;
+  return i;
+}
+
 // Keys as the keyboard sends them (SendInput) to the foreground window: Vk pressed and released with
 // the modifiers Held down. Returns once this thread has taken them all from its queue (a thread
 // keyboard hook sees each as it is taken, before any other hook can swallow it) and handled them, with

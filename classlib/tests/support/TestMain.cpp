@@ -1,0 +1,17 @@
+// The main of every test program. Its first act is to make the file YOZ_TEST_STARTED names: the
+// runner (runtest.sh) starts a program again only when it ended without it, that is when Wine ended it
+// before any code of ours ran. YOZ_TEST_CRASH makes the program crash at once instead of testing, so
+// the runner's test can see a crash end the program with its report.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (const char* mark = std::getenv("YOZ_TEST_STARTED"))
+    CloseHandle(CreateFileA(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (std::getenv("YOZ_TEST_CRASH")) *static_cast<volatile int*>(nullptr) = 0;
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -172,7 +172,11 @@ void TCustomdxBarControl::SetSelectedItem(TdxBarItemControl* AControl) {
   TdxBarItemControl* prev = FSelectedControl;
   FSelectedControl = AControl;
   TdxBarItemControl* framed = FBarManager ? FBarManager->SelectedItem() : nullptr;
-  if (FBarManager) FBarManager->SetSelectedItem(AControl);
+  // A leave heard late (Wine polls for it) after another toolbar of the manager took the pointer leaves
+  // that bar's selection and hint alone.
+  bool another = !AControl && framed && framed->Parent() && framed->Parent() != this && !FActive &&
+                 !framed->Parent()->Active() && !IsCustomizing();
+  if (FBarManager && !another) FBarManager->SetSelectedItem(AControl);
   RepaintSelection(prev);
   // The customizing frame leaves the control that had it in another window (an open menu's opener).
   if (framed && framed != prev && framed != AControl && framed->Parent() != this && IsCustomizing() &&
@@ -184,7 +188,7 @@ void TCustomdxBarControl::SetSelectedItem(TdxBarItemControl* AControl) {
   SetHint(showHint && AControl->Item() ? GetLongHint(AControl->Item()->Hint()) : std::string());
   // Leaving a toolbar's items for its hot or open end mark keeps the mark's own hint.
   bool markHint = !AControl && dynamic_cast<TdxBarControl*>(this) && FMarkState != 0;
-  if (FBarManager && !markHint) FBarManager->UpdateHint(true, std::string());
+  if (FBarManager && !markHint && !another) FBarManager->UpdateHint(true, std::string());
 }
 
 void TCustomdxBarControl::PaintItemTo(HDC DC, TdxBarItemControl* AControl, int State) {

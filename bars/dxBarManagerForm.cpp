@@ -75,6 +75,13 @@ void TdxBarManager::UpdateHint(bool Show, const std::string& Text) {
   FExplicitHint = Text;
   TdxBarItemControl* c = FSelectedItem;
   bool something = (c && c->Parent() && !c->Parent()->Active()) || !Text.empty();
+  // Wine notices that the pointer left a bar by polling: a bar of another form that hears of it after
+  // the button under the pointer was selected leaves that button's hint alone.
+  TdxBarManager* timed = LiveTimedManager();
+  TdxBarItemControl* held = timed && timed != this ? timed->SelectedItem() : nullptr;
+  if (!(Show && something) && held && held->Parent() && held->Parent()->SelectedControl() == held &&
+      !held->Parent()->Active())
+    return;
   TimedManager = this;
   if (Show && something) {
     Kill(ShowTimer);

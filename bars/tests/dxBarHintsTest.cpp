@@ -85,6 +85,39 @@ TEST(dxBarHints, AButtonsHintAppearsBelowTheCursorAndGoesWhenTheMouseLeaves) {
   t.Window->SetSelectedItem(nullptr);
 }
 
+// Wine notices that the pointer left a window by polling, so the leave of one bar can come after the
+// button under the pointer on another bar was selected (a box's bar, the box closed just before; a bar
+// of the same form): the late leave takes neither that button's selection nor its hint.
+TEST(dxBarHints, ALateLeaveOfAnotherBarKeepsTheHintOfTheButtonUnderThePointer) {
+  TBarsForm a(true, RECT{100, 100, 500, 300}), b(true, RECT{100, 400, 500, 600});
+  TdxBar* come = b.AddBar("B", 1);
+  TdxBar* others[] = {a.AddBar("A", 1), b.AddBar("C", 1, dsTop, 1)};
+  for (TdxBar* bar : {come, others[0], others[1]}) {
+    bar->ItemLinks()->Items(0)->Item()->SetHint(bar->Caption() + " hint");
+    WaitShown(bar->Control());
+  }
+  auto button = [](TdxBar* Bar) { return Bar->ItemLinks()->Items(0)->Control(); };
+  auto selected = [](TdxBar* Bar) { return Bar->Control()->SelectedControl(); };
+  // The pointer on B's button, its form active as the board is once its box closed.
+  WaitForeground(b.Form.get());
+  THoldPointer hold(Center(come->ItemLinks()->Items(0)));
+  SendMouse(Center(come->ItemLinks()->Items(0)));
+  ASSERT_TRUE(PumpUntil([&] { return selected(come) == button(come); }));
+  for (TdxBar* left : others) {
+    // The race's order: the other bar's button held, B's taken, then the other bar's leave.
+    left->Control()->SetSelectedItem(button(left));
+    come->Control()->SetSelectedItem(nullptr);
+    come->Control()->SetSelectedItem(button(come));
+    SendMessageA(left->Control()->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(selected(left));
+    WaitTimers(1000);
+    EXPECT_TRUE(HintVisible()) << left->Caption();
+    EXPECT_EQ(dxBarHintWindow()->Text(), "B hint");
+    come->Control()->SetSelectedItem(nullptr);
+    WaitTimers(400);  // past the re-show window
+  }
+}
+
 TEST(dxBarHints, PendingTimersDieWithTheManagerAndWithTheHintWindow) {
   {
     TShownBar t(1);

@@ -27,6 +27,13 @@ HWND ViewerWindow() {
   return w && IsWindowVisible(w) ? w : nullptr;
 }
 
+// A dialog of the viewer's (its index), not a box of another test program on the desktop.
+HWND ViewerDialog() {
+  DWORD pid = 0;
+  HWND viewer = ViewerWindow();
+  return viewer && GetWindowThreadProcessId(viewer, &pid) ? FindProcessWindow("#32770", nullptr, pid) : nullptr;
+}
+
 // The text of the viewer's topic pane (a rich edit control among its children).
 std::string ViewerText() {
   HWND viewer = ViewerWindow();
@@ -202,7 +209,7 @@ TEST_F(Help, TheViewersIndexListsTheKeywordsAndOpensTheirTopics) {
   HWND list = nullptr;
   ASSERT_TRUE(PumpUntil(
       [&] {
-        HWND dialog = FindWindowA("#32770", nullptr);
+        HWND dialog = ViewerDialog();
         list = dialog ? FindIn(dialog, "ListBox", "") : nullptr;
         return list && SendMessageW(list, LB_GETCOUNT, 0, 0) > 0;
       }));
@@ -220,7 +227,7 @@ TEST_F(Help, TheViewersIndexListsTheKeywordsAndOpensTheirTopics) {
   ClickScreen(p);
   ClickScreen(p);
   EXPECT_TRUE(ViewerShows("Administering users", "Index"));
-  if (HWND dialog = FindWindowA("#32770", nullptr)) PostMessageA(dialog, WM_CLOSE, 0, 0);
+  if (HWND dialog = ViewerDialog()) PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
 TEST_F(Help, TheAdministratorsDialogsHelpButtonsOpenTheirTopics) {

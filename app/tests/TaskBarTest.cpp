@@ -102,7 +102,7 @@ TEST_F(TaskBar, TheApplicationWindowCarriesTheButtonWhileTheMainWindowShows) {
       self->Other = CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_CAPTION | WS_VISIBLE, 500, 500, 200,
                                     100, nullptr, nullptr, nullptr, nullptr);
       TScopeExit noOther([self] { DestroyWindow(self->Other); });
-      if (!Until([&] { return (self->Box = FindWindowA("#32770", "Information")) && IsWindowVisible(self->Box); }))
+      if (!Until([&] { return (self->Box = FindProcessWindow("#32770", "Information")) && IsWindowVisible(self->Box); }))
         return 0;
       SetForegroundWindow(self->Other);
       Until([&] { return GetForegroundWindow() == self->Other; });

@@ -163,7 +163,7 @@ struct BoxAnswerer {
     const DWORD start = GetTickCount();
     auto inTime = [start] { return GetTickCount() - start < 30000; };
     HWND box = nullptr;
-    while (inTime() && !((box = FindWindowA("#32770", self->Caption.c_str())) && IsWindowVisible(box))) Sleep(20);
+    while (inTime() && !((box = FindProcessWindow("#32770", self->Caption.c_str())) && IsWindowVisible(box))) Sleep(20);
     if (!box) return 0;
     self->Seen = true;
     // The message text is the box's static control with id 0xFFFF.
@@ -171,9 +171,19 @@ struct BoxAnswerer {
     GetDlgItemTextA(box, 0xFFFF, buf, sizeof buf);
     self->SeenText = buf;
     if (self->Look) self->Look(box);
+    // Pressed only where the user sees it and can answer it: a box a second box blocks is disabled, and
+    // the second box, made over the same form, lies over its button.
     while (inTime() && IsWindow(box)) {
       RECT r;
-      if (GetWindowRect(GetDlgItem(box, self->Button), &r)) ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      POINT p{};
+      const bool inView = IsWindowEnabled(box) && GetWindowRect(GetDlgItem(box, self->Button), &r) &&
+                          (p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, true) &&
+                          GetAncestor(WindowFromPoint(p), GA_ROOT) == box;
+      if (!inView) {
+        Sleep(20);
+        continue;
+      }
+      ClickAt(p);
       for (DWORD pressed = GetTickCount(); IsWindow(box) && GetTickCount() - pressed < 2000;) Sleep(20);
     }
     return 0;
@@ -312,7 +322,6 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     HWND Box = nullptr;
     bool Topmost = false;
     HWND Owner = nullptr;
-    bool OwnerEnabled = false;
   };
   auto looker = [](Look& l, bool WaitForTopmost) {
     return [&l, WaitForTopmost](HWND box) {
@@ -321,7 +330,6 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
       l.Box = box;
       l.Topmost = topmost();
       l.Owner = GetWindow(box, GW_OWNER);
-      l.OwnerEnabled = IsWindowEnabled(l.Owner) != FALSE;
     };
   };
 
@@ -340,11 +348,14 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     HWND Active = nullptr;
     bool AnswerableOnTop = false;
     bool BlockedTopmost = true;
+    bool BlockedEnabled = true;
     void Tick(TObject* Sender) {
       const auto& boxes = TBoxesMade::Boxes;
       if (boxes.size() < 2 || !IsWindowVisible(boxes[1]) || GetWindow(boxes[1], GW_OWNER) != boxes[0]) return;
       static_cast<TTimer*>(Sender)->SetEnabled(false);
+      // Read here, on the thread that blocks and unblocks it, while both boxes are certainly open.
       BlockedTopmost = (GetWindowLongA(boxes[0], GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      BlockedEnabled = IsWindowEnabled(boxes[0]) != FALSE;
       ::SetFocus(Application->Handle());
       Active = GetActiveWindow();
       for (HWND w = boxes[1]; w; w = GetWindow(w, GW_HWNDNEXT)) AnswerableOnTop |= w == boxes[0];
@@ -408,7 +419,6 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_EQ(b.SeenText, "Status update");
   EXPECT_TRUE(fromSecondTimer.Topmost);
   EXPECT_EQ(fromSecondTimer.Owner, fromTimer.Box);
-  EXPECT_FALSE(fromSecondTimer.OwnerEnabled);
   EXPECT_FALSE(second.BoardEnabledAfter);
   EXPECT_TRUE(first.BoardEnabledAfter);
   EXPECT_FALSE(TUnaskedBoxScope::Active());
@@ -420,6 +430,7 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_TRUE(button.Pressed);
   EXPECT_EQ(button.Active, TBoxesMade::Boxes[1]);
   EXPECT_TRUE(button.AnswerableOnTop);
+  EXPECT_FALSE(button.BlockedEnabled);
   // The blocked box leaves the topmost layer while the second is open, and comes back to it after.
   EXPECT_FALSE(button.BlockedTopmost);
   EXPECT_TRUE(second.FirstBoxTopmostAfter);

@@ -325,7 +325,7 @@ TEST(FormsModal, TheApplicationsMessageBoxIsOwnedByTheActiveFormAndReturnsTheBut
   std::string text;
   TLater answer(50, [&] {
     if (box) return;
-    box = FindWindowA("#32770", "Box caption");
+    box = FindProcessWindow("#32770", "Box caption");
     if (!box) return;
     owner = GetWindow(box, GW_OWNER);
     char buf[200] = {};

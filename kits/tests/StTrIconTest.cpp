@@ -660,7 +660,7 @@ bool MenuShotTaken = false;
 
 void CALLBACK TakeMenuShot(HWND, UINT, UINT_PTR Id, DWORD) {
   KillTimer(nullptr, Id);
-  HWND menu = FindWindowA("#32768", nullptr);
+  HWND menu = FindProcessWindow("#32768");
   MenuShotTaken = menu && IsWindowVisible(menu);
   RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   r.right = std::min<LONG>(r.right, 640);

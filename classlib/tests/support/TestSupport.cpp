@@ -128,6 +128,28 @@ std::string Hex(const std::string& bytes) {
 TMessageBoxAnswerer::TMessageBoxAnswerer(int Button, bool Every, int TimeoutMs)
     : FButton(Button), FEvery(Every), FTimeoutMs(TimeoutMs), FThread([this] { Run(); }) {}
 
+HWND FindProcessWindow(const char* Class, const char* Caption, DWORD Pid) {
+  struct TFind {
+    const char* Class;
+    const char* Caption;
+    DWORD Pid;
+    HWND Found = nullptr;
+  } find{Class, Caption, Pid};
+  EnumWindows(
+      [](HWND W, LPARAM P) -> BOOL {
+        auto* f = reinterpret_cast<TFind*>(P);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(W, &pid);
+        char text[256] = {};
+        if (pid != f->Pid || !GetClassNameA(W, text, sizeof text) || lstrcmpA(text, f->Class) != 0) return TRUE;
+        if (f->Caption && (GetWindowTextA(W, text, sizeof text), lstrcmpA(text, f->Caption) != 0)) return TRUE;
+        f->Found = W;
+        return FALSE;
+      },
+      LPARAM(&find));
+  return find.Found;
+}
+
 TMessageBoxAnswerer::~TMessageBoxAnswerer() {
   FStop = true;
   FThread.join();

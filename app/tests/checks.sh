@@ -6,6 +6,15 @@ fail() {
   for f in "$out"/*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
   exit 1
 }
+# copy_prefix <from> <to>: a machine made from the test prefix. Test programs that run beside a script
+# (those not run alone) make and delete files in that prefix meanwhile (their temporary folders, the
+# test runner's start marks): a file that vanishes during the copy does not matter, a copy without the
+# registry or the system folder does.
+copy_prefix() {
+  cp -a "$1" "$2" 2>/dev/null || true
+  [ -f "$2/system.reg" ] && [ -f "$2/user.reg" ] && [ -d "$2/drive_c/windows/system32" ] ||
+    fail "could not copy the prefix $1"
+}
 # drive_log: a file of its own for one driver command's complaints (driver commands may run at once,
 # so none shares a file with another); the names sort in the order the commands started. The caller
 # removes it again when it stayed empty.

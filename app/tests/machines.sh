@@ -13,7 +13,7 @@ end_wineserver "$M2"
 rm -rf "$out" "$share" "$M1" "$M2"
 mkdir -p "$out" "$share"
 for m in "$M1" "$M2"; do
-  cp -a "$WINEPREFIX" "$m"
+  copy_prefix "$WINEPREFIX" "$m"
   ln -sfn "$share" "$m/dosdevices/y:"
   # Windows straight on the shared screen: a virtual desktop per machine would cover the other's.
   sed -i '/^\[Software\\\\Wine\\\\Explorer\]/,/^$/{/^"Desktop"=/d}' "$m/user.reg"

@@ -21,7 +21,7 @@ for i in 1 2 3 4; do
   m=$build/wineprefix-race-$i
   end_wineserver "$m"
   rm -rf "$m"
-  cp -a "$WINEPREFIX" "$m"
+  copy_prefix "$WINEPREFIX" "$m"
   ln -sfn "$share" "$m/dosdevices/y:"
   WINEPREFIX=$m wineserver -p
   machines+=("$m")

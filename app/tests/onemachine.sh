@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 end_wineserver "$M"
 rm -rf "$out" "$share" "$M"
 mkdir -p "$out" "$share"
-cp -a "$WINEPREFIX" "$M"
+copy_prefix "$WINEPREFIX" "$M"
 ln -sfn "$share" "$M/dosdevices/y:"
 WINEPREFIX=$M wineserver -p
 board_pid=

@@ -50,6 +50,33 @@ void StoreBox(const std::string& Text, TStoreMsgBoxType Type) {
 
 void Inform(const std::string& Text) { MessageDlg(Text, mtInformation, TMsgDlgButtons{mbOK}); }
 
+// The window of the program that waits for an answer: the shown and enabled captioned window of this
+// thread (a modal window or box disables the others); the application window only stands for them.
+HWND WaitingWindow() {
+  struct TFind {
+    HWND App;
+    HWND Found;
+  } find{Application->Handle(), nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND W, LPARAM P) {
+        auto* f = reinterpret_cast<TFind*>(P);
+        if (W == f->App || !IsWindowVisible(W) || !IsWindowEnabled(W)) return TRUE;
+        if ((GetWindowLongPtrA(W, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return TRUE;
+        if (GetWindowLongPtrA(W, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return TRUE;
+        f->Found = W;
+        return FALSE;
+      },
+      LPARAM(&find));
+  return find.Found;
+}
+
+void BringForward(HWND Wnd) {
+  if (!Wnd) return;
+  if (IsIconic(Wnd)) ShowWindow(Wnd, SW_RESTORE);
+  SetForegroundWindow(Wnd);
+}
+
 }  // namespace
 
 double FileModTime(const std::string& FileName) {
@@ -139,6 +166,7 @@ void TfrmMain::Publish(TPublisher<TfrmMain>& p) {
   p.Method("lvMainDblClick", &TfrmMain::lvMainDblClick);
   p.Method("tvMainChange", &TfrmMain::tvMainChange);
   p.Method("ActionListUpdate", &TfrmMain::ActionListUpdate);
+  p.Method("ActionListExecute", &TfrmMain::ActionListExecute);
 }
 
 void TfrmMain::Loaded() {
@@ -330,7 +358,8 @@ void TfrmMain::FormCreate(TObject* Sender) {
 }
 
 void TfrmMain::FormActivate(TObject* Sender) {
-  if (!FirstActivate) return;
+  // Shown before its database is open (the wizard of a first start is still up): the start waits for it.
+  if (!FirstActivate || (!yOZFile && !ShuttingDown)) return;
   FirstActivate = false;
   ScreenSaverSwitched = false;
   if (ShuttingDown) {
@@ -365,6 +394,7 @@ void TfrmMain::FormActivate(TObject* Sender) {
     }
   });
   FillStartTree();
+  FStartDone = true;
 }
 
 void TfrmMain::ReadStartFiles() {
@@ -556,6 +586,13 @@ void TfrmMain::tmrScreenSaverTimer(TObject* Sender) {
 // Tray, closing, destruction, exceptions
 
 void TfrmMain::StTrayIconDblClick(TObject* Sender, TMouseButton Button, TShiftState Shift, bool& Handled) {
+  // The start waits for an answer (the wizard, the first run's question, a message read at start): that
+  // window comes forward, and the board, not ready yet, is not shown.
+  if (!FStartDone) {
+    Handled = false;
+    BringForward(WaitingWindow());
+    return;
+  }
   if (!StTrayIcon->Animate() || !frmyOZMessages || !frmyOZMessageInBox) return;
   if (frmyOZMessages->Showing() || frmyOZMessageInBox->Showing()) return;
   ShowStatusUnlessNewMail();

@@ -140,6 +140,7 @@ public:
   void lvMainDblClick(TObject* Sender);
   void tvMainChange(TObject* Sender, TTreeNode* Node);
   void ActionListUpdate(TBasicAction* Action, bool& Handled);
+  void ActionListExecute(TBasicAction* Action, bool& Handled);
 
   // The board as the stores see it.
   IBoardView* Board() { return &FBoard; }
@@ -192,6 +193,7 @@ private:
   TListViewBoard FBoard{nullptr};
   bool FAlertListRead = false;  // the activation has read the alert list (it may be saved back)
   int FStartFill = -1;  // the board's fill count after the activation filled it with every user
+  bool FStartDone = false;  // the first activation has run to its end: the board is ready to be shown
   // The new messages for this login that the message timer found at its last look (as
   // TYOZMessage::WaitingMessages gives them): one not among them has come since and is announced.
   std::vector<std::string> FWaitingMessages;

@@ -217,6 +217,10 @@ void TfrmMain::actViewAlertListExecute(TObject*) {
 
 void TfrmMain::lvMainDblClick(TObject*) { actSendMessage->Execute(); }
 
+// Before the database is open (the wizard of a first start is up) the commands have no stores: none
+// runs, whatever starts it (a key, a bar's button, the tray icon's menu).
+void TfrmMain::ActionListExecute(TBasicAction*, bool& Handled) { Handled = !yOZFile; }
+
 void TfrmMain::ActionListUpdate(TBasicAction*, bool& Handled) {
   Handled = true;
   // Before the stores exist (the database wizard of a first start runs its own message loop) there

@@ -11,6 +11,7 @@
 #include "DatabaseWizard.h"
 #include "DialogTestSupport.h"
 #include "UPTShellUtils.h"
+#include "WinUtils.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ protected:
     W->PTFldrBrwseDlg->OnFormShow = TNotifyEvent(&Keys, &TBrowseKeys::Show);
   }
   // The browse dialog opens on Parent, as if an earlier run had left it there.
-  void OpenOnParent() {
+  void OpenOnParent(TfrmDatabaseWizard* Wizard = nullptr) {
     LPITEMIDLIST pidl = nullptr;
     ASSERT_HRESULT_SUCCEEDED(PathToPidl(Parent.Path(), pidl));
-    W->PTFldrBrwseDlg->SelectedFolder()->SetPidl(pidl);
+    (Wizard ? Wizard : W)->PTFldrBrwseDlg->SelectedFolder()->SetPidl(pidl);
     CoTaskMemFree(pidl);
   }
   void TearDown() override { TObject::Free(W); }
@@ -112,6 +113,52 @@ TEST_F(DatabaseWizard, CreateRefusesAFolderHoldingADatabase) {
   EXPECT_EQ(W->PTFldrBrwseDlg->SelectedPath(), Parent.File("alpha"));
 }
 
+
+// The first start: the board is made and its wizard is up, the database not open yet. However the board
+// came to show meanwhile (a tray double-click once showed it over the wizard), it runs nothing: a status
+// key, Refresh and a status button of its toolbar leave it as it was; its start waits for the database
+// the wizard then makes, and runs on it.
+TEST_F(DatabaseWizard, ABoardShownBeforeItsDatabaseIsChosenRunsNothing) {
+  TSettingsSandbox sandbox;
+  WriteTestSettings("");
+  Keys.Child = 'a';
+  bool tried = false;
+  WhenModal([&] {
+    TfrmMain* board = nullptr;
+    TfrmDatabaseWizard* wizard = nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      if (!board) board = dynamic_cast<TfrmMain*>(Screen->Forms(i));
+      if (auto* w = dynamic_cast<TfrmDatabaseWizard*>(Screen->Forms(i)); w && w->Modal()) wizard = w;
+    }
+    ASSERT_TRUE(board && wizard);
+    board->Show();
+    SetForegroundWindow(board->Handle());
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == board->Handle(); }));
+    PressKeys(VK_SHIFT);
+    PressKeys('L', {VK_CONTROL});
+    PressKeys(VK_F5);
+    TdxBar* statuses = board->dxBarManagerMain->BarByName("Toolbar");
+    RECT r = statuses->Control()->GetItemRect(statuses->ItemLinks()->Items(0)->Control());
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(statuses->Control()->Handle(), &p);
+    SendLeftClick(p);
+    PressKeys(VK_SHIFT);  // taken after the click: the click has been handled
+    tried = true;
+    EXPECT_EQ(yOZFile, nullptr);
+    EXPECT_TRUE(board->FirstActivate) << "the start ran without its database";
+    board->Hide();
+    wizard->PTFldrBrwseDlg->OnFormShow = TNotifyEvent(&Keys, &TBrowseKeys::Show);
+    OpenOnParent(wizard);
+    Click(wizard->RadioButtonCreateNew);
+    EXPECT_TRUE(Press(wizard->Button1));
+    EXPECT_TRUE(Press(wizard->Button1));
+  });
+  TfrmMain* form = MakeMainWindow();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(form->Caption(), "yOZ - All Departments");
+  EXPECT_EQ(ReadUser(Parent.File("alpha\\"), GetLogInName()).Status(), "Available");
+  FreeMainWindow(form);
+}
 }  // namespace
 
 namespace {

@@ -65,6 +65,17 @@ void CALLBACK Watchdog(HWND, UINT, UINT_PTR Id, DWORD) {
     }
 }
 
+// A page fault in the steps never reaches their caller: the system drops it at the timer's call that
+// runs them, past the steps and the end of this one. Seen first, it fails the test and counts as their
+// end, so the watchdog closes the dialog instead of the test waiting for ever.
+LONG CALLBACK StepsFault(EXCEPTION_POINTERS* E) {
+  if (E->ExceptionRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || !StepsRunning) return EXCEPTION_CONTINUE_SEARCH;
+  ADD_FAILURE() << "page fault at " << E->ExceptionRecord->ExceptionAddress << " inside the modal dialog";
+  StepsRunning = false;
+  StepsEndedAt = GetTickCount();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void CALLBACK RunSteps(HWND, UINT, UINT_PTR Id, DWORD) {
   // Messages pumped before the dialog is up (hiding a window, say) must not run the steps yet.
   if (Application->ModalLevel() == 0) return;
@@ -73,6 +84,8 @@ void CALLBACK RunSteps(HWND, UINT, UINT_PTR Id, DWORD) {
   PendingSteps = nullptr;
   StepsRunning = true;
   SetTimer(nullptr, 0, 200, Watchdog);
+  PVOID faults = AddVectoredExceptionHandler(1, StepsFault);
+  TScopeExit unwatched([faults] { RemoveVectoredExceptionHandler(faults); });
   try {
     if (steps) steps();
   } catch (const std::exception& e) {

@@ -311,6 +311,39 @@ struct TBoxesMade {
   }
 };
 
+// The task-bar button hands the keyboard on to the window that can be answered: the board's last
+// active window before a floating window over it, and at the end of a chain of blocked windows a box
+// that was never active.
+void TaskBarButtonAnswersTheBox(TForm* board) {
+  for (bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a chain of blocked windows" : "a floating window over the box");
+    SetForegroundWindow(board->WindowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return Screen->ActiveForm() == board && GetActiveWindow() == board->WindowHandle(); }));
+    auto popup = [](const char* Caption, HWND Owner, DWORD ExStyle, int Left) {
+      return CreateWindowExA(ExStyle, "STATIC", Caption, WS_POPUP | WS_CAPTION, Left, 300, 200, 100, Owner, nullptr,
+                             nullptr, nullptr);
+    };
+    HWND floating = popup("floating", board->WindowHandle(), WS_EX_TOPMOST, 60);
+    HWND dialog = popup("dialog", board->WindowHandle(), 0, 120);
+    HWND box = popup("box", chain ? dialog : board->WindowHandle(), 0, 180);
+    TScopeExit gone([&] {
+      for (HWND w : {box, dialog, floating}) DestroyWindow(w);
+      EnableWindow(board->WindowHandle(), TRUE);
+    });
+    EnableWindow(board->WindowHandle(), FALSE);
+    if (chain) {
+      ShowWindow(dialog, SW_SHOW);
+      EnableWindow(dialog, FALSE);
+      ShowWindow(box, SW_SHOWNA);
+    } else {
+      ShowWindow(floating, SW_SHOWNA);
+      ShowWindow(box, SW_SHOW);
+    }
+    ::SetFocus(Application->Handle());
+    EXPECT_EQ(GetActiveWindow(), box);
+  }
+}
+
 // A box a timer raises (an announcement, another machine's change) may come while the user works in
 // another program: it stands above the other programs' windows, belongs to the form the user sees and
 // is answered with the pointer. A box the user's own command raises stays as it was.
@@ -473,36 +506,7 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   c.Join();
   EXPECT_FALSE(asked.Topmost);
 
-  // The task-bar button hands the keyboard on to the window that can be answered: the board's last
-  // active window before a floating window over it, and at the end of a chain of blocked windows a
-  // box that was never active.
-  for (bool chain : {false, true}) {
-    SCOPED_TRACE(chain ? "a chain of blocked windows" : "a floating window over the box");
-    SetForegroundWindow(board->WindowHandle());
-    ASSERT_TRUE(PumpUntil([&] { return Screen->ActiveForm() == board.get() && GetActiveWindow() == board->WindowHandle(); }));
-    auto popup = [](const char* Caption, HWND Owner, DWORD ExStyle, int Left) {
-      return CreateWindowExA(ExStyle, "STATIC", Caption, WS_POPUP | WS_CAPTION, Left, 300, 200, 100, Owner, nullptr,
-                             nullptr, nullptr);
-    };
-    HWND floating = popup("floating", board->WindowHandle(), WS_EX_TOPMOST, 60);
-    HWND dialog = popup("dialog", board->WindowHandle(), 0, 120);
-    HWND box = popup("box", chain ? dialog : board->WindowHandle(), 0, 180);
-    TScopeExit gone([&] {
-      for (HWND w : {box, dialog, floating}) DestroyWindow(w);
-      EnableWindow(board->WindowHandle(), TRUE);
-    });
-    EnableWindow(board->WindowHandle(), FALSE);
-    if (chain) {
-      ShowWindow(dialog, SW_SHOW);
-      EnableWindow(dialog, FALSE);
-      ShowWindow(box, SW_SHOWNA);
-    } else {
-      ShowWindow(floating, SW_SHOWNA);
-      ShowWindow(box, SW_SHOW);
-    }
-    ::SetFocus(Application->Handle());
-    EXPECT_EQ(GetActiveWindow(), box);
-  }
+  TaskBarButtonAnswersTheBox(board.get());
 }
 
 }  // namespace

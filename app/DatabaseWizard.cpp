@@ -63,7 +63,15 @@ void TfrmDatabaseWizard::Loaded() {
   FindField(this, actPrevious, "actPrevious");
   FindField(this, actCancel, "actCancel");
   FindField(this, PTFldrBrwseDlg, "PTFldrBrwseDlg");
+  if (Application && !Icon()->HandleAllocated()) Icon()->Assign(Application->Icon());
   TForm::Loaded();
+}
+
+// Shown before the board, at the first start, the wizard is the program's only window: it carries the
+// task-bar button itself (with the program's icon), so it can be found again under other windows.
+void TfrmDatabaseWizard::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  Params.ExStyle |= WS_EX_APPWINDOW;
 }
 
 void TfrmDatabaseWizard::FormShow(TObject*) {

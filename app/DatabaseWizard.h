@@ -34,6 +34,9 @@ public:
   void Loaded() override;
   static void Publish(TPublisher<TfrmDatabaseWizard>& p);
 
+protected:
+  void CreateParams(TCreateParams& Params) override;
+
 private:
   // Runs the folder dialog under Title: True with the chosen folder (with a trailing backslash).
   bool BrowseFolder(const char* Title, std::string& Folder);

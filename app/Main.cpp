@@ -71,9 +71,12 @@ HWND WaitingWindow() {
   return find.Found;
 }
 
+// Above the other programs' windows and with the keyboard. Made the foreground alone, a window another
+// program covers stays under it under Wine with a window manager: the move to the top raises it.
 void BringForward(HWND Wnd) {
   if (!Wnd) return;
   if (IsIconic(Wnd)) ShowWindow(Wnd, SW_RESTORE);
+  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(Wnd);
 }
 
@@ -366,6 +369,9 @@ void TfrmMain::FormActivate(TObject* Sender) {
     Close();
     return;
   }
+  // The caption the tree's top node gives, before a box of the start (the first run's question, a
+  // waiting message) covers the board.
+  SetCaption(AllDepartmentsCaption);
   // Each step's failure is shown and the start goes on, so the board still comes up with its caption,
   // tree and timers, and the timers try again. A failure that leaves no usable board (the user's
   // registration) ends the program once it is shown.
@@ -479,7 +485,7 @@ void TfrmMain::FillStartTree() {
   // start (the first run's question, a waiting message, a failure) took that focus.
   TTreeNode* root = tvMain->Items()->GetFirstNode();
   if (root && !tvMain->Selected()) tvMain->SetSelected(root);
-  if (Caption().empty()) StartStep([&] { tvMainChange(tvMain, root); });
+  if (!FTreeChoiceShown) StartStep([&] { tvMainChange(tvMain, root); });
 }
 
 void TfrmMain::SizeColumns() {

@@ -142,6 +142,8 @@ public:
   void ActionListUpdate(TBasicAction* Action, bool& Handled);
   void ActionListExecute(TBasicAction* Action, bool& Handled);
 
+  // The caption of the board that shows every department (the tree's top node).
+  static constexpr const char* AllDepartmentsCaption = "yOZ - All Departments";
   // The board as the stores see it.
   IBoardView* Board() { return &FBoard; }
   // Refills the board, filtered on the department tree's choice when one is active.
@@ -193,6 +195,7 @@ private:
   TListViewBoard FBoard{nullptr};
   bool FAlertListRead = false;  // the activation has read the alert list (it may be saved back)
   int FStartFill = -1;  // the board's fill count after the activation filled it with every user
+  bool FTreeChoiceShown = false;  // a node's choice has set the caption and the board's filter
   bool FStartDone = false;  // the first activation has run to its end: the board is ready to be shown
   // The new messages for this login that the message timer found at its last look (as
   // TYOZMessage::WaitingMessages gives them): one not among them has come since and is announced.

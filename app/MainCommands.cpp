@@ -180,6 +180,7 @@ void TfrmMain::tvMainChange(TObject*, TTreeNode* Node) {
   // user: it is not read a second time.
   const bool fresh = FStartFill >= 0 && unsigned(FStartFill) == FBoard.Fills();
   FStartFill = -1;
+  FTreeChoiceShown = true;
   if (Node->Text() != "Departments") {
     // The caption first: it names the choice even when the user file cannot be read just now.
     yOZDepartment->FilterActive = true;
@@ -188,7 +189,7 @@ void TfrmMain::tvMainChange(TObject*, TTreeNode* Node) {
     yOZFile->FillMainListForDepartment(Board(), Node->Text());
   } else {
     yOZDepartment->FilterActive = false;
-    SetCaption("yOZ - All Departments");
+    SetCaption(AllDepartmentsCaption);
     if (!fresh) yOZFile->FillMainList(Board());
   }
 }

@@ -278,9 +278,11 @@ void TCustomForm::ApplyShow(bool Visible) {
     int cmd = SW_SHOWNORMAL;
     if (FWindowState == wsMaximized) cmd = SW_SHOWMAXIMIZED;
     if (FWindowState == wsMinimized) cmd = SW_SHOWMINIMIZED;
+    // The main form's button first: its activation, which comes while it shows, may wait for an answer
+    // (a box, a dialog) that the button must lead to.
+    if (Application && Application->MainForm() == this) ShowTaskBarButton(true);
     ShowWindow(FHandle, cmd);
     if (!g) return;
-    if (Application && Application->MainForm() == this) ShowTaskBarButton(true);
     if (FWindowState != wsMinimized) SetForegroundWindow(FHandle);
   } else {
     DoHide();

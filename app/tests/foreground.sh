@@ -37,6 +37,27 @@ XDG_CONFIG_HOME=$config NO_AT_BRIDGE=1 dbus-run-session -- sh -c 'echo $$ >"$0";
 until_true test -s "$out/wm.pid" || fail "the window manager did not start"
 pids+=("$(cat "$out/wm.pid")")
 until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager on $DISPLAY"
+# tint2 as task bar and tray, laid out so that a button's place follows from the windows it stands
+# for: buttons 150 pixels wide from the left edge, in the order of their titles, the tray right of them.
+# Without transparency: on a transparent panel the tray's icons got no click.
+cat >"$out/tint2rc" <<'EOF'
+panel_items = TS
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_padding = 0 0 0
+taskbar_padding = 0 0 0
+taskbar_name = 0
+taskbar_sort_order = title
+task_maximum_size = 150 30
+task_padding = 2 2 4
+systray_padding = 0 4 2
+systray_icon_size = 24
+mouse_left = toggle_iconify
+disable_transparency = 1
+EOF
+tint2 -c "$out/tint2rc" >"$out/tint2.out" 2>&1 &
+pids+=($!)
+until_true eval '[ -n "$(xdotool search --class tint2 2>/dev/null)" ]' || fail "the task bar did not start"
 
 # The other program: an entry holding the keyboard, its window over part of the board. As toolkit
 # programs do, it notes each key and click as the user's last action (_NET_WM_USER_TIME), by which
@@ -105,6 +126,31 @@ from_task_bar() {
   xdotool windowactivate "$button" 2>/dev/null || true
 }
 demands_attention() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
+# tasks: the titles of the windows the task bar has a button for, in its order.
+tasks() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'); do
+    xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
+    xprop -id "$w" WM_NAME | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'
+  done | LC_ALL=C sort
+}
+has_task() { tasks | grep -qx "$1"; }
+# click_task <title>: the pointer pressed on the task-bar button of the window with that title.
+click_task() {
+  local i
+  i=$(tasks | grep -nx "$1" | cut -d: -f1)
+  [ -n "$i" ] || fail "no task-bar button for \"$1\""
+  xdotool mousemove $(((i - 1) * 150 + 75)) $(($(xdotool getdisplaygeometry | cut -d' ' -f2) - 15)) click 1
+}
+# tray_double_click: the pointer pressed twice on the board's icon in the task bar's tray (Wine's
+# explorer holds the icon and hands the clicks on to the program).
+tray_double_click() {
+  local place x y
+  place=$(xwininfo -tree -id "$(xdotool search --class tint2 | head -1)" | awk '/"explorer.exe"/ {print $NF; exit}')
+  [ -n "$place" ] || fail "no icon in the tray"
+  IFS=+ read -r _ x y <<<"$place"
+  xdotool mousemove $((x + 11)) $((y + 11)) click --repeat 2 --delay 80 1
+}
 
 seed_and_start() {
   settings "$M1" 560 400
@@ -236,6 +282,69 @@ dialog_above() {
   echo "ok: $name dialog stays above the board"
 }
 
+# The windows the start waits on, before the board is ready: the database wizard of a first start (no
+# board behind it), the first run's question and a message waiting at start (each over the board).
+# Each has a task-bar button that brings it back above the other program, with the keyboard; the
+# board behind shows its caption; and a tray double-click brings the waiting window forward and shows
+# no board that is not ready. Each start ends as its user ends it.
+start_waits() {
+  local name=$1 window=$2 button=$3 entry wnd
+  entry=$(xwin "typing here")
+  wnd=$(xwin "$window")
+  [ -n "$wnd" ] || fail "no $name"
+  until_true has_task "$button" || { shot "$name-no-button"; fail "no task-bar button for the $name ($(tasks | tr '\n' ,))"; }
+  if [ "$name" != wizard ] && [ -z "$(xwin "$all")" ]; then
+    shot "$name-caption"
+    fail "the board behind the $name has no caption"
+  fi
+  click_on "$entry" 30 10
+  until_true focused "$entry" || fail "the other program did not take the keyboard ($name)"
+  click_task "$button"
+  until_true focused "$wnd" || { shot "$name-task"; fail "the task-bar button did not bring the $name forward with the keyboard"; }
+  until_true above "$wnd" "$entry" || fail "the $name is below the other program after its task-bar button"
+  click_on "$entry" 30 10
+  until_true focused "$entry" || fail "the other program did not take the keyboard ($name)"
+  tray_double_click
+  until_true focused "$wnd" || { shot "$name-tray"; fail "a tray double-click did not bring the $name forward with the keyboard"; }
+  until_true above "$wnd" "$entry" || fail "the $name is below the other program after a tray double-click"
+  if [ "$name" = wizard ] && alice client-rect TfrmMain >/dev/null; then
+    shot "$name-board"
+    fail "a tray double-click showed a board over the wizard"
+  fi
+  shot "$name-forward"
+  echo "ok: the $name is reached from its task-bar button and the tray"
+}
+start_windows() {
+  # Alice's board ends; each start below is a new one.
+  alice key "$all" ctrl+X || fail "File > Exit"
+  until_ended "$board_pid" || fail "the board still runs after File > Exit"
+  local wiz='Database Wizard' text
+  settings "$M1" 560 400 nofolder '"yOZDBasePath"=-'
+  start_board 1 wizard
+  alice wait "$wiz" || fail "no wizard"
+  start_waits wizard "$wiz" "$wiz"
+  alice click-button "$wiz" '&Cancel' || fail "Cancel in the wizard"
+  alice answer Confirm No >/dev/null && alice answer Information OK >/dev/null || fail "the boxes after the wizard"
+  until_ended "$board_pid" || fail "yOZ still runs after the wizard was cancelled"
+
+  settings "$M1" 560 400 '"FirstTimeRun"=dword:00000001'
+  start_board 1 firstrun
+  text=$(alice box Information) || fail "no first run's question"
+  grep -q 'start automatically' <<<"$text" || fail "the first box says: $text"
+  start_waits "first run's question" Information yOZ
+  alice answer Information No >/dev/null || fail "answering the first run's question"
+  alice key "$all" ctrl+X && until_ended "$board_pid" || fail "File > Exit after the first run"
+
+  settings "$M1" 560 400
+  bob send 'Y:\' ALICE BOB 'Waiting' 'Read me at start' || fail "the waiting message"
+  start_board 1 waiting
+  alice wait 'Read Message...' || fail "no waiting message read at start"
+  start_waits "message read at start" 'Read Message...' yOZ
+  alice close-box 'Read Message...' || fail "closing the message read at start"
+  alice gone 'Read Message...' && alice wait "$all" || fail "the board after the waiting message"
+  alice key "$all" ctrl+X && until_ended "$board_pid" || fail "File > Exit after the waiting message"
+}
+
 seed_and_start
 wish "$out/typing.tcl" "$typed" >"$out/typing.out" 2>&1 &
 pids+=($!)
@@ -252,3 +361,4 @@ two_boxes "alert over a message" 'You have a new yOZ message' message Tomorrow \
   'Status update from yOZ at' alert 'Available'
 grep -c '^Information|OK|OK|' "$out/dialogs-1.log" | grep -qx 6 || fail "the dialog log does not show every box answered OK"
 echo "ok: boxes raised by other machines' changes stand above the program in use and leave its keys alone"
+start_windows

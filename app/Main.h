@@ -40,7 +40,7 @@ extern TfrmMain* frmMain;
 // doing nothing.
 struct TMainDialogs {
   std::function<bool(std::string& Status)> SelectStatus;     // OK: the picked text
-  std::function<void()> Comments;
+  std::function<void(const std::string& LogInName)> Comments;  // that user's comment
   std::function<void()> Users;
   std::function<void()> Departments;
   std::function<void()> Statuses;
@@ -171,8 +171,9 @@ public:
   static void Publish(TPublisher<TfrmMain>& p);
 
 private:
-  void ApplyStatus(const std::string& Status);  // the status change and the refill
-  void SetStatus(const std::string& Status);    // the same under the hour-glass
+  // The status change and the refill; returns the login whose status it wrote.
+  std::string ApplyStatus(const std::string& Status);
+  std::string SetStatus(const std::string& Status);  // the same under the hour-glass
   void SizeColumns();
   void LoadImages();
   void SetPanelText(const std::string& Text);

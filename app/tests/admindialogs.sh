@@ -175,6 +175,25 @@ until_shows '^BOB\|.*\|back at three$' alice board "$all" || fail "board 1 does 
 [ "$(alice record 'Y:\' BOB | cut -d'|' -f5)" = "back at three" ] || fail "BOB's stored comment"
 echo "ok: a comment set on machine 2 shows on machine 1's board"
 
+# --- ALICE sends BOB out of office: the comment asked is his; her own change is no alert to her -----
+# She watches BOB (the row popup's last entry), then with his row chosen presses Ctrl+O.
+alice click-row "$all" BOB && alice key "$all" APPS && until_shows '^-?[0-9]+,' alice popup-rect \
+  && alice menu-key UP && alice menu-key RETURN && until_gone '^-?[0-9]+,' alice popup-rect || fail "watching BOB"
+alice key "$all" ctrl+O && alice wait Comments 20000 || fail "no comment dialog after Ctrl+O"
+[ "$(alice record 'Y:\' BOB | cut -d'|' -f2)" = "Out of office" ] || fail "BOB is not out of office"
+[ "$(alice text Comments TEdit)" = 'back at three' ] || fail "the dialog shows '$(alice text Comments TEdit)', not BOB's comment"
+# BOB goes to lunch meanwhile: her alert tells his change only, not hers before it.
+bob key "$all" ctrl+L || fail "Ctrl+L on machine 2"
+text=$(alice answer Information OK) || fail "no alert for BOB's lunch"
+grep -Eq '^Status update from yOZ at [^|]+\|\|BOB has changed status from "Out of office" to "At lunch"\|?$' <<<"$text" \
+  || fail "the alert says: $text"
+alice held Comments 20000 || fail "the comment dialog does not hold the keyboard after the alert"
+alice key Comments END && alice key Comments BACK*30 && alice type Comments 'back Monday' && alice key Comments RETURN \
+  && alice gone Comments 20000 || fail "typing the comment"
+[ "$(alice record 'Y:\' BOB | cut -d'|' -f2,5)" = 'At lunch|back Monday' ] || fail "BOB's record: $(alice record 'Y:\' BOB)"
+[ "$(alice record 'Y:\' ALICE | cut -d'|' -f5)" = '' ] || fail "ALICE's comment: $(alice record 'Y:\' ALICE)"
+[ "$(grep -c 'Status update' "$out/dialogs-1.log")" = 1 ] || fail "ALICE's alerts: $(grep 'Status update' "$out/dialogs-1.log")"
+echo "ok: an administrator's Out of office asks for and stores the colleague's comment, and is no alert to her"
 alice key "$all" alt+H && alice key "$all" ENTER || fail "opening Help > About"
 alice wait About 20000 || fail "no about box"
 shot about-box

@@ -177,12 +177,35 @@ void TfrmMain::actRefreshExecute(TObject* Sender) {
   if (!IsDirectory(yOZFile->DBPath))
     throw Exception("Unable to perform refresh.  The yOZ database location \"" + yOZFile->DBPath +
                     "\" can not be found.  Please check your network.");
-  RefillBoard();
+  // The tree too: a department added elsewhere shows on a board whose timer is off.
+  RefillTree();
   tmrCheckForMessagesTimer(Sender);
 }
 
+void TfrmMain::RefillTree() {
+  TTreeNode* chosen = nullptr;
+  {
+    FFillingTree = true;
+    TScopeExit filled([this] { FFillingTree = false; });
+    TTreeNode* top = tvMain->Items()->GetFirstNode();
+    const bool open = top && top->Expanded();  // the user opened it: it stays open
+    TTreeViewDepartments tree(tvMain);
+    yOZDepartment->FillDepartmentTree(&tree);
+    chosen = tvMain->Items()->GetFirstNode();
+    if (chosen && open) chosen->Expand(false);
+    if (chosen && yOZDepartment->FilterActive)
+      for (TTreeNode* n = chosen->GetFirstChild(); n; n = n->GetNextSibling())
+        if (n->Text() == yOZDepartment->FilterDepartment) {
+          chosen = n;
+          break;
+        }
+    if (chosen) tvMain->SetSelected(chosen);
+  }
+  tvMainChange(tvMain, chosen);
+}
+
 void TfrmMain::tvMainChange(TObject*, TTreeNode* Node) {
-  if (!Node || !yOZFile) return;
+  if (!Node || !yOZFile || FFillingTree) return;
   // The top node chosen as the tree takes the focus at start finds the board just filled with every
   // user: it is not read a second time.
   const bool fresh = FStartFill >= 0 && unsigned(FStartFill) == FBoard.Fills();

@@ -21,6 +21,9 @@ class TyOZAlert;
 extern bool IsAdministrator;
 extern bool ShowOfflineUsers;
 
+// The shared options' file in the database folder.
+constexpr const char* ConfigFileName = "yOZ.cfg";
+
 // The record of "yOZ.cfg": 33 bytes.
 struct TyOZConfigRec {
   uint8_t LogType = 0;  // 0 none, 1 text log, 2 comma-separated log

@@ -340,32 +340,26 @@ void TCustomForm::Release() {
     TObject::Free(this);
 }
 
-int TCustomForm::ShowModal() {
-  if (FVisible || !FEnabled || FModal)
-    throw EInvalidOperation("Cannot make a visible window modal");
-  if (!FConstructed) AfterConstruction();
-  if (GetCapture()) ::SendMessageA(GetCapture(), WM_CANCELMODE, 0, 0);
-  ReleaseCapture();
-  if (Application) Application->HideAllHints();
-  HandleNeeded();
-  HWND previous = GetActiveWindow();
-  // The form belongs to the window it blocks, as a dialog does: the system and any window manager keep
-  // it above that window whatever the user clicks, and the task-bar button, passed on along the owners,
-  // comes to it. A minimised or hidden owner would hide it too: then it stays the application's.
-  const HWND madeOwner = GetWindow(FHandle, GW_OWNER);
+// The form belongs to the window it blocks, as a dialog does: the system and any window manager keep it
+// above that window whatever the user clicks, and the task-bar button, passed on along the owners, comes
+// to it. A minimised or hidden owner would hide it too: then it stays the application's (nullptr).
+HWND TCustomForm::ModalOwner(HWND Previous) const {
   HWND blocked = nullptr;
-  for (TCustomForm* f : {dynamic_cast<TCustomForm*>(FindControl(previous)), Screen ? Screen->ActiveForm() : nullptr,
+  for (TCustomForm* f : {dynamic_cast<TCustomForm*>(FindControl(Previous)), Screen ? Screen->ActiveForm() : nullptr,
                          Application ? Application->MainForm() : nullptr})
     if (!blocked && f && f != this && f->HandleAllocated()) blocked = f->WindowHandle();
   for (HWND o = blocked; o; o = GetWindow(o, GW_OWNER))
-    if (o == FHandle) blocked = nullptr;  // a window of its own: owning it would make a loop
-  if (blocked && IsWindowVisible(blocked) && !IsIconic(blocked) && blocked != madeOwner)
-    SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, LONG_PTR(blocked));
-  // Every other window of the thread is disabled while the form is up.
+    if (o == FHandle) return nullptr;  // a window of its own: owning it would make a loop
+  if (!blocked || !IsWindowVisible(blocked) || IsIconic(blocked)) return nullptr;
+  return blocked;
+}
+
+// Every other window of the thread is disabled while a modal form is up; returns them for enabling again.
+static std::vector<HWND> DisableThreadWindows(HWND Self) {
   struct Ctx {
     HWND Self;
     std::vector<HWND> Disabled;
-  } ctx{FHandle, {}};
+  } ctx{Self, {}};
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND w, LPARAM p) -> BOOL {
@@ -377,6 +371,22 @@ int TCustomForm::ShowModal() {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&ctx));
+  return ctx.Disabled;
+}
+
+int TCustomForm::ShowModal() {
+  if (FVisible || !FEnabled || FModal)
+    throw EInvalidOperation("Cannot make a visible window modal");
+  if (!FConstructed) AfterConstruction();
+  if (GetCapture()) ::SendMessageA(GetCapture(), WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  if (Application) Application->HideAllHints();
+  HandleNeeded();
+  HWND previous = GetActiveWindow();
+  const HWND madeOwner = GetWindow(FHandle, GW_OWNER);
+  if (HWND blocked = ModalOwner(previous); blocked && blocked != madeOwner)
+    SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, LONG_PTR(blocked));
+  std::vector<HWND> disabled = DisableThreadWindows(FHandle);
   TCursor savedCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crDefault);
   TLiveGuard g(this);
@@ -386,9 +396,9 @@ int TCustomForm::ShowModal() {
   // focus), both while this form still shows: hidden first, it would leave the system no enabled
   // window of the program to activate, and the keyboard would go to no window of the program.
   auto giveBack = [&] {
-    for (HWND w : ctx.Disabled)
+    for (HWND w : disabled)
       if (IsWindow(w)) EnableWindow(w, TRUE);
-    ctx.Disabled.clear();
+    disabled.clear();
     if (previous && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
   };
   const int uncaught = std::uncaught_exceptions();

@@ -151,6 +151,8 @@ protected:
   void WMSetFocus(TMessage& Message);
   void PlaceOnScreen();
   void ApplyShow(bool Visible);
+  // The window a modal form is to belong to while it is up, or nullptr to keep its own owner.
+  HWND ModalOwner(HWND Previous) const;
 
   TCanvas* FCanvas;
 

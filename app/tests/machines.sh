@@ -58,8 +58,8 @@ start_board() {
 }
 # Both boards are up and ALICE's shows BOB.
 boards_up() {
-  alice wait "$all" 30000 || fail "board 1 did not come up"
-  bob wait "$all" 30000 || fail "board 2 did not come up"
+  alice wait "$all" || fail "board 1 did not come up"
+  bob wait "$all" || fail "board 2 did not come up"
   until_shows '^BOB\|Available\|' alice board "$all" || fail "board 1 does not show BOB"
 }
 # departments <alice|bob> <caption>: the departments under the top node of that board's tree, then

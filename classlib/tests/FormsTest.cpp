@@ -310,6 +310,40 @@ TEST(FormsModal, ShowModalReturnsTheClickedButtonsResultAndDisablesOtherWindows)
   EXPECT_FALSE(f->Visible());
   EXPECT_FALSE(IsWindowVisible(f->WindowHandle()));
   EXPECT_FALSE(f->Modal());
+
+  // Left by an exception (a close query that raises), it goes back to its own owner all the same.
+  struct Refuse {
+    void Query(TObject*, bool&) { throw EConvertError("cannot close"); }
+  } refuse;
+  f->OnCloseQuery = Bind(&refuse, &Refuse::Query);
+  ownerDuring = nullptr;
+  TLater raise(50, [&] {
+    ownerDuring = GetWindow(f->WindowHandle(), GW_OWNER);
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_THROW(f->ShowModal(), EConvertError);
+  f->OnCloseQuery = nullptr;
+  EXPECT_EQ(ownerDuring, other->WindowHandle());
+  EXPECT_EQ(GetWindow(f->WindowHandle(), GW_OWNER), Application->Handle());
+  EXPECT_TRUE(IsWindowEnabled(other->WindowHandle()));
+  EXPECT_FALSE(IsWindowVisible(f->WindowHandle()));
+
+  // A minimised or hidden window it blocks is no owner: the form would be out of sight with it.
+  for (int how : {SW_SHOWMINIMIZED, SW_HIDE}) {
+    SCOPED_TRACE(how == SW_HIDE ? "hidden" : "minimised");
+    other->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Screen->ActiveForm() == other.get(); }));
+    ShowWindow(other->WindowHandle(), how);
+    ownerDuring = nullptr;
+    TLater close(50, [&] {
+      ownerDuring = GetWindow(f->WindowHandle(), GW_OWNER);
+      f->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    EXPECT_EQ(ownerDuring, Application->Handle());
+    ShowWindow(other->WindowHandle(), SW_RESTORE);
+  }
+
   // A visible form cannot be made modal.
   other->Show();
   EXPECT_THROW(other->ShowModal(), EInvalidOperation);

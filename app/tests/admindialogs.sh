@@ -218,7 +218,9 @@ alice send 'Y:\' BOB ALICE 'Allowed' 'now' || fail "sending to BOB"
 until_true grep -q '^Information|OK|OK|You have a new yOZ message$' "$out/dialogs-2.log" || fail "no announcement on machine 2"
 bob key "$all" ctrl+W || fail "Ctrl+W on machine 2"
 until_shows '^BOB\|Away from desk\|' alice record 'Y:\' BOB || fail "BOB is not away from his desk"
-grep -q 'BOB (BOB) status changed from "At lunch" to "Away from desk"' "$share/yOZLog.txt" || fail "no log line for BOB"
+# His copy appends the line just after it has written his record.
+until_true grep -q 'BOB (BOB) status changed from "At lunch" to "Away from desk"' "$share/yOZLog.txt" \
+  || fail "no log line for BOB"
 text=$(alice answer Information OK) || fail "no alert for BOB away from his desk"
 grep -q 'BOB has changed status from "At lunch" to "Away from desk"' <<<"$text" || fail "the alert says: $text"
 echo "ok: the log and messages an administrator allows reach a running colleague's board"

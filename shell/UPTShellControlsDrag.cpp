@@ -314,16 +314,9 @@ HRESULT TDropTarget_shtv::DragLeave() {
 
 HRESULT TDropTarget_shtv::Drop(IDataObject* Data, DWORD KeyState, POINTL Pt, DWORD* Effect) {
   return GuardedDropCall(FTree, Effect, [&] {
-    try {
-      return FTree->DoDrop(Data, KeyState, Pt, Effect);
-    } catch (...) {
-      // No call follows a drop: one that raised half way still lets go of the data and the highlight.
-      // The drop's error is the one shown: a leave failing as well adds no second box.
-      try {
-        FTree->DoDragLeave();
-      } catch (...) {
-      }
-      throw;
-    }
+    // No call follows a drop: one that raised half way still lets go of the data and the highlight.
+    // The drop's error is the one shown: a leave failing as well adds no second box.
+    TFailScope letGo([&] { FTree->DoDragLeave(); });
+    return FTree->DoDrop(Data, KeyState, Pt, Effect);
   });
 }

@@ -36,6 +36,12 @@ void TyOZAlert::CheckAlerts(IBoardView* Board) {
   }
 }
 
+void TyOZAlert::Seen(const std::string& LogInName, const std::string& Status) {
+  // Matched as CheckAlerts matches the board's rows.
+  for (int i = 0; i < Alerts->Count() / 3; ++i)
+    if (Alerts->Strings(3 * i) == LogInName) Alerts->SetStrings(3 * i + 2, Status);
+}
+
 void TyOZAlert::Clear() { Alerts->Clear(); }
 
 void TyOZAlert::FillList(TStrings* Names) {
@@ -67,24 +73,28 @@ void TyOZAlert::SaveToFile(const std::string& FileName) {
 
 void WriteFileWhole(const std::string& FileName, const std::function<void(TStream*)>& Write) {
   // Named for this process: two copies of one login writing at once never share a half-written file.
+  // The errors name FileName: the file beside it is ours, and means nothing to the user.
   const std::string part = FileName + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-  try {
-    {
-      TFileStream f(part, fmCreate);
-      Write(&f);
-      // On the disk before it takes the old file's place: a power cut leaves the one or the other.
-      if (!FlushFileBuffers(f.Handle())) {
-        const DWORD e = GetLastError();
-        throw EWriteError("Cannot write file \"" + part + "\". " + SysErrorMessage(e));
-      }
-    }
-    if (!MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  HANDLE h = CreateFileA(part.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(e));
+  }
+  TFailScope leftOver([&] { DeleteFileA(part.c_str()); });
+  {
+    TScopeExit closed([h] { CloseHandle(h); });
+    THandleStream f(h);
+    Write(&f);
+    // On the disk before it takes the old file's place: a power cut leaves the one or the other.
+    if (!FlushFileBuffers(h)) {
       const DWORD e = GetLastError();
-      throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(e));
+      throw EWriteError("Cannot write file \"" + FileName + "\". " + SysErrorMessage(e));
     }
-  } catch (...) {
-    DeleteFileA(part.c_str());
-    throw;
+  }
+  if (!MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD e = GetLastError();
+    throw EFCreateError("Cannot create file \"" + FileName + "\". " + SysErrorMessage(e));
   }
 }
 

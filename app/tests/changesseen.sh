@@ -46,9 +46,9 @@ to_both 'First' 'one'
 until_true announced_on_both 1 || fail "the first message announced $(announced 1) and $(announced 2) times"
 # Bob opens Send Message and closes it unsent; Alice does nothing. The second message comes to both.
 bob dblclick-row "$all" U001 || fail "double-clicking a row"
-bob wait 'Send Message...' 20000 || fail "no Send Message... dialog"
+bob wait 'Send Message...' || fail "no Send Message... dialog"
 bob close-box 'Send Message...' || fail "closing the send dialog"
-bob gone 'Send Message...' 20000 || fail "the send dialog stayed open"
+bob gone 'Send Message...' || fail "the send dialog stayed open"
 to_both 'Second' 'two'
 until_true announced_on_both 2 || fail "the second message announced $(announced 1) and $(announced 2) times"
 # A message between two others, then F5 on both boards (which looks at the message file at once):

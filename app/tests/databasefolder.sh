@@ -32,13 +32,13 @@ ended() {  # ended <tag>: the board's process is gone within 30 s
 # wide for the box (the box would break it again, before a backslash).
 shown_whole() {
   local lines
-  lines=$(alice box-lines "$2" 15000) || fail "$1: no $2 box"
+  lines=$(alice box-lines "$2") || fail "$1: no $2 box"
   grep -q '^!' <<<"$lines" && fail "$1: a line too wide for the box: $lines"
   grep -qF "\"$3\"" <<<"$lines" || fail "$1: the box breaks \"$3\": $lines"
 }
 answer() {  # answer <tag> <box caption> <button> <text part>: the box says it, pressed
   local text
-  text=$(alice answer "$2" "$3" 15000) || fail "$1: no $2 box"
+  text=$(alice answer "$2" "$3") || fail "$1: no $2 box"
   [[ "$text" == *"$4"* ]] || fail "$1: the box says \"$text\""
 }
 folder_setting() {
@@ -50,9 +50,9 @@ folder_setting() {
 browse() {
   local caption=$1
   shift
-  alice wait "$caption" 10000 || fail "no folder dialog \"$caption\""
+  alice wait "$caption" || fail "no folder dialog \"$caption\""
   alice click-tree "$caption" Desktop 'My Computer' "$@" || fail "clicking $* in \"$caption\""
-  alice key "$caption" RETURN && alice gone "$caption" 20000 || fail "OK in \"$caption\""
+  alice key "$caption" RETURN && alice gone "$caption" || fail "OK in \"$caption\""
 }
 wiz='Database Wizard'
 settings "$M" 560 460 nofolder '"FirstTimeRun"=dword:00000001'
@@ -74,21 +74,21 @@ mkdir -p "$share/$(IFS=/; echo "${longer_nodes[*]}")"
 
 # --- the first start: a read-only folder in the wizard ----------------------------------------------
 start wizard
-alice wait "$wiz" 30000 || fail "no wizard"
+alice wait "$wiz" || fail "no wizard"
 alice click-button "$wiz" 'Create New Database' && alice click-button "$wiz" '&Next' || fail "choosing Create"
 alice click-button "$wiz" '&Next' || fail "Next on the create page"
 browse 'Create yOZ Database' '(Y:)' readonly
 shown_whole wizard Error 'Y:\readonly\'
 answer wizard Error OK 'Y:\readonly\'
 shot wizard-readonly
-alice wait "$wiz" 20000 || fail "the wizard closed on a read-only folder"
+alice wait "$wiz" || fail "the wizard closed on a read-only folder"
 [ -z "$(folder_setting)" ] || fail "the wizard stored $(folder_setting)"
 # Another choice from the same page: a folder that works. The first run's question comes, and then
 # the board with its caption.
 alice click-button "$wiz" '&Next' || fail "Next after the read-only folder"
 browse 'Create yOZ Database' '(Y:)' board
 answer wizard Information No 'Would you like yOZ to start automatically on startup?'
-alice wait "$all" 20000 || fail "no board captioned \"$all\" after the wizard and the first run's question"
+alice wait "$all" || fail "no board captioned \"$all\" after the wizard and the first run's question"
 [ "$(folder_setting)" = 'Y:\board\' ] || fail "the folder stored: $(folder_setting)"
 [ -f "$share/board/yOZDB31.isd" ] || fail "no database made in board"
 shot board-after-wizard
@@ -97,7 +97,7 @@ echo "ok: the wizard reports a read-only folder and stays; the folder that works
 # The folder becomes read-only while the board runs: a status change says so in words.
 chmod a-w "$share/board"
 alice key "$all" ctrl+L || fail "Ctrl+L in a read-only folder"
-text=$(alice answer Information OK 30000) || { chmod u+w "$share/board"; fail "no box for the read-only folder"; }
+text=$(alice answer Information OK) || { chmod u+w "$share/board"; fail "no box for the read-only folder"; }
 chmod u+w "$share/board"
 [[ "$text" == *'Unable to replace record - '*'The yOZ database location "Y:\board\" cannot be written, so the status was not changed.'* ]] \
   || fail "the read-only folder's box says: $text"
@@ -105,7 +105,7 @@ chmod u+w "$share/board"
 echo "ok: a status change in a folder that became read-only says so in words"
 
 # --- the settings dialog: folders it cannot use -----------------------------------------------------
-alice click-row "$all" ALICE && alice key "$all" ctrl+S && alice wait Settings 20000 || fail "no settings dialog"
+alice click-row "$all" ALICE && alice key "$all" ctrl+S && alice wait Settings || fail "no settings dialog"
 alice click-tab Settings Options || fail "Options tab"
 settings_browse() {  # settings_browse <node>...: Browse... and the folder at the end of the path
   alice click-button Settings '&Browse...' || fail "Browse..."
@@ -127,7 +127,7 @@ shot settings-browse-readonly
 settings_browse "${nodes[@]}"
 answer long258 Error OK '255'
 settings_browse "${longer_nodes[@]}"
-lines=$(alice box-lines Error 15000) || fail "long300: no box"
+lines=$(alice box-lines Error) || fail "long300: no box"
 grep -q '^!' <<<"$lines" && fail "long300: a line too wide for the box: $lines"
 # The folder chosen, whole: not cut where the system cuts long paths.
 answer long300 Error OK "\"$longer\" is longer than 255 characters"
@@ -142,7 +142,7 @@ rmdir "$share/gone"
 : >"$share/gone"
 ok_refused file 'Y:\gone\'
 # OK now keeps the folder in use: no move, the board goes on.
-alice click-button Settings '&Ok' && alice gone Settings 20000 || fail "OK on the folder in use"
+alice click-button Settings '&Ok' && alice gone Settings || fail "OK on the folder in use"
 # The board must not end: a pause in which it goes on (an ending would start with its box at once).
 sleep 3
 kill -0 "$board_pid" 2>/dev/null || fail "the board ended"
@@ -154,7 +154,7 @@ echo "ok: the settings dialog refuses a read-only, a removed and a file folder a
 alice click-row "$all" ALICE && alice key "$all" ctrl+X || fail "Ctrl+X"
 ended first
 start next
-alice wait "$all" 20000 || fail "the next start did not come up"
+alice wait "$all" || fail "the next start did not come up"
 alice board "$all" | grep -q '^ALICE|Available|' || fail "the next start's board lacks ALICE"
 [ -s "$out/dialogs-next.log" ] && fail "the next start showed boxes: $(cat "$out/dialogs-next.log")"
 echo "ok: the next start comes up on the folder that works"
@@ -163,7 +163,7 @@ echo "ok: the next start comes up on the folder that works"
 # written. One box says so in words, and the program still ends.
 chmod a-w "$share/board"
 alice click-row "$all" ALICE && alice key "$all" ctrl+X || { chmod u+w "$share/board"; fail "Ctrl+X"; }
-text=$(alice answer Information OK 30000) || { chmod u+w "$share/board"; fail "no box at Exit in a read-only folder"; }
+text=$(alice answer Information OK) || { chmod u+w "$share/board"; fail "no box at Exit in a read-only folder"; }
 ended next
 chmod u+w "$share/board"
 [[ "$text" == *'The yOZ database location "Y:\board\" cannot be written, so the change was not saved.'* ]] \

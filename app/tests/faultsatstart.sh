@@ -33,7 +33,7 @@ ended() {  # ended <tag>: the board's process is gone within 30 s, and did not c
 }
 box_says() {  # box_says <tag> <text>: an information box with this text, pressed
   local text
-  text=$(drive alice box Information 30000) || fail "$1: no message box"
+  text=$(drive alice box Information) || fail "$1: no message box"
   [[ "$text" == *"$2"* ]] || fail "$1: the box says \"$text\""
   import -window root "$out/$1-box.png" 2>/dev/null || true
   drive alice press Information OK || fail "$1: pressing OK"
@@ -62,7 +62,7 @@ cp "$share/yOZMesg.ism" "$share/yOZDeps.ism"
 cp "$share/yOZMesg.isd" "$share/yOZDeps.isd"
 start alice foreign
 box_says foreign 'Unable to read the departments - Corrupted dataset'
-drive alice wait "$all" 20000 || fail "foreign: no board"
+drive alice wait "$all" || fail "foreign: no board"
 [ "$(drive alice board "$all" | cut -d'|' -f1 | sort | tr '\n' ' ')" = "ALICE BOB " ] || fail "foreign: the board is not whole"
 import -window root "$out/foreign-board.png" 2>/dev/null || true
 : >"$share/yOZDB31.smd"
@@ -77,7 +77,7 @@ drive alice send 'Y:\' ALICE BOB 'Waiting' 'A message for Alice' || fail "sendin
 truncate -s $(($(stat -c %s "$share/yOZMesg.isd") / 2)) "$share/yOZMesg.isd"
 start alice cut
 box_says cut 'The following error occurred within yOZ - Unable to read yOZ message database - '
-drive alice wait "$all" 20000 || fail "cut: no board"
+drive alice wait "$all" || fail "cut: no board"
 [ "$(drive alice board "$all" | wc -l)" -eq 2 ] || fail "cut: the board is not whole"
 # A second box would come from the board's next looks at the message file: a pause of several turns
 # of its one-second timer, in which none must show.
@@ -96,7 +96,7 @@ cut=${long^^}
 cut=${cut:0:20}
 for run in 1 2; do
   start "$long" "long$run"
-  drive "$long" wait "$all" 20000 || fail "long login: no board on start $run"
+  drive "$long" wait "$all" || fail "long login: no board on start $run"
   drive "$long" board "$all" | grep -q "^$cut|Available|" || fail "long login: not on the board"
   drive "$long" key "$all" ctrl+L || fail "long login: Ctrl+L"
   until_shows '^At lunch\|' drive "$long" user 'Y:\' "$cut" || fail "long login: the status change failed"
@@ -110,7 +110,7 @@ echo "ok: a long login is registered once and works"
 # Timer periods no settings dialog gives: the board comes up whole, without a box.
 settings ffffffff 004c4b40
 start alice periods
-drive alice wait "$all" 20000 || fail "periods: no board"
+drive alice wait "$all" || fail "periods: no board"
 [ "$(drive alice board "$all" | wc -l)" -eq 3 ] || fail "periods: the board is not whole"
 [ -s "$out/dialogs-periods.log" ] && fail "periods: boxes shown: $(cat "$out/dialogs-periods.log")"
 import -window root "$out/periods-board.png" 2>/dev/null || true
@@ -124,7 +124,7 @@ printf '\002' >"$share/yOZ.cfg"
 head -c 32 /dev/zero >>"$share/yOZ.cfg"
 printf '\001\001' >>"$share/yOZ.cfg"
 start alice config
-drive alice wait "$all" 20000 || fail "config: no board"
+drive alice wait "$all" || fail "config: no board"
 [ -s "$out/dialogs-config.log" ] && fail "config: boxes shown: $(cat "$out/dialogs-config.log")"
 drive alice key "$all" ctrl+X || fail "config: Ctrl+X"
 ended config

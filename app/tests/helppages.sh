@@ -42,24 +42,24 @@ exit_board() {
 
 # --- the stub ------------------------------------------------------------------------------------
 start_board
-alice wait "$all" 30000 || fail "no board"
+alice wait "$all" || fail "no board"
 # F1 on the board, then at once a status key: the board answers it while the page opens.
 alice key "$all" F1 && alice key "$all" ctrl+L || fail "F1, Ctrl+L"
 page Contents.html "F1 on the board"
 status_is 'At lunch' || fail "the key after F1"
 shot board-f1
 # The settings dialog: its Help button, then F1 on it.
-alice key "$all" ctrl+S && alice wait Settings 20000 || fail "no settings dialog"
+alice key "$all" ctrl+S && alice wait Settings || fail "no settings dialog"
 alice click-button Settings '&Help' || fail "Settings' Help"
 page Displaying_your_settings.html "Settings' Help button"
 alice click-tab Settings Messages && alice key Settings F1 || fail "F1 on the settings' Messages sheet"
 page Displaying_your_settings.html "F1 in the settings dialog"
-alice click-button Settings 'C&ancel' && alice gone Settings 20000 || fail "Settings' Cancel after Help"
+alice click-button Settings 'C&ancel' && alice gone Settings || fail "Settings' Cancel after Help"
 # F1 in the comment dialog opens its topic.
-alice key "$all" ctrl+T && alice wait Comments 20000 || fail "no comment dialog"
+alice key "$all" ctrl+T && alice wait Comments || fail "no comment dialog"
 alice key Comments F1 || fail "F1 in the comment dialog"
 page Changing_your_status.html "F1 in the comment dialog"
-alice key Comments ESC && alice gone Comments 20000 || fail "Esc in the comment dialog"
+alice key Comments ESC && alice gone Comments || fail "Esc in the comment dialog"
 alice key "$all" ctrl+A || fail "Ctrl+A"
 status_is Available || fail "the board after the dialogs' help"
 no_more_pages "the stub"
@@ -70,7 +70,7 @@ echo "ok: with the stub viewer F1 and the Help buttons open their pages at once;
 # --- no viewer at all ------------------------------------------------------------------------------
 rm -f "$viewer"
 start_board
-alice wait "$all" 30000 || fail "no board without a viewer"
+alice wait "$all" || fail "no board without a viewer"
 # Help > yOZ Help (the second row of the Help menu).
 alice menu-key alt+H && alice menu-key DOWN && alice menu-key RETURN || fail "Help > yOZ Help"
 page Contents.html "Help > yOZ Help"
@@ -84,12 +84,12 @@ echo "ok: with no viewer Help > yOZ Help opens the contents page"
 WINEPREFIX=$M wine reg delete 'HKCU\Software\QDSoftware\yOZ' /v yOZDBasePath /f >/dev/null 2>&1
 wiz='Database Wizard'
 start_board
-alice wait "$wiz" 30000 || fail "no wizard"
+alice wait "$wiz" || fail "no wizard"
 alice click-button "$wiz" '&Help' || fail "the wizard's Help"
 page Installation.html "the wizard's Help"
 alice click-button "$wiz" 'Join Existing Database' && alice click-button "$wiz" '&Next' && alice click-button "$wiz" '&Next' \
   || fail "Next after Help"
-alice wait 'Join yOZ Database' 20000 || fail "the wizard after Help"
+alice wait 'Join yOZ Database' || fail "the wizard after Help"
 shot wizard
 no_more_pages "the wizard"
 echo "ok: the wizard's Help opens the installation page"

@@ -12,18 +12,18 @@ quiet_share '"MainLeft"=dword:00000000' '"MainTop"=dword:00000000'
 drive bob send 'Y:\' ALICE BOB 'Waiting' 'A message waiting at start' || fail "a message in the share"
 start_board
 # The message waiting at start opens in the read dialog over the board.
-alice wait 'Read Message...' 30000 || fail "no read dialog for the waiting message"
+alice wait 'Read Message...' || fail "no read dialog for the waiting message"
 shot read
-alice click-close 'Read Message...' && alice gone 'Read Message...' 20000 || fail "closing the read dialog"
-alice wait "$all" 10000 || fail "no board"
+alice click-close 'Read Message...' && alice gone 'Read Message...' || fail "closing the read dialog"
+alice wait "$all" || fail "no board"
 
 alice dblclick-row "$all" BOB || fail "double click on BOB"
-alice wait 'Send Message...' 20000 || fail "no send dialog"
+alice wait 'Send Message...' || fail "no send dialog"
 shot send
-alice click-close 'Send Message...' && alice gone 'Send Message...' 20000 || fail "closing the send dialog"
+alice click-close 'Send Message...' && alice gone 'Send Message...' || fail "closing the send dialog"
 
 alice key "$all" alt+V && alice menu-key RETURN || fail "the inbox from the View menu"
-alice wait 'Message InBox' 20000 || fail "no inbox"
+alice wait 'Message InBox' || fail "no inbox"
 shot inbox
 
 # hint_goes <what> <window> <bar> <x> <y> <opened> <closer> <button>: the pointer rests on a bar button
@@ -38,18 +38,18 @@ hint_goes() {
   IFS=, read -r hl ht hr hb <<<"$(alice class-rect TdxBarHintWindow)"
   colour=$(alice screen-pixel $((hl + 3)) $(((ht + hb) / 2)))
   alice click-bar "$window" "$bar" "$x" "$y" || fail "$what: clicking the button"
-  alice wait "$opened" 20000 || fail "$what: $opened did not open"
+  alice wait "$opened" || fail "$what: $opened did not open"
   # The hint goes before what opened shows; what lay beneath is drawn again once painting catches up.
   [ "$(alice shown TdxBarHintWindow)" = 0 ] || fail "$what: the hint stays over $opened"
   until_true hint_wiped || fail "$what: the hint is still drawn"
   shot "hint-$what"
   alice "$closer" "$opened" "$button" || fail "$what: closing $opened"
-  alice gone "$opened" 20000 || fail "$what: $opened stays"
+  alice gone "$opened" || fail "$what: $opened stays"
 }
 # The inbox's Delete button (the first of its bar) with the waiting message selected.
 alice click-item 'Message InBox' 1 Waiting || fail "selecting the message"
 hint_goes "inbox delete" 'Message InBox' 1 20 10 Information press No
-alice click-close 'Message InBox' && alice gone 'Message InBox' 20000 || fail "closing the inbox"
+alice click-close 'Message InBox' && alice gone 'Message InBox' || fail "closing the inbox"
 # Users..., the first button of the Administrators bar.
 hint_goes users "$all" 4 12 13 'Administer Users' click-button '&Close'
 echo "ok: a button's hint goes when the dialog or box it opened shows"
@@ -76,9 +76,9 @@ echo "ok: the Menu key and Shift+F10 open the popup at the selected row"
 # end it) lists it after its next start. watched: the entries of the alerts dialog (View > View alerts).
 watched() {
   local names
-  alice key "$all" alt+V && alice menu-key DOWN && alice menu-key RETURN && alice wait Alerts 20000 || return 1
+  alice key "$all" alt+V && alice menu-key DOWN && alice menu-key RETURN && alice wait Alerts || return 1
   names=$(alice list Alerts) || return 1
-  alice click-button Alerts '&Close' && alice gone Alerts 20000 || return 1
+  alice click-button Alerts '&Close' && alice gone Alerts || return 1
   printf '%s\n' "$names"
 }
 alice click-row "$all" BOB && alice key "$all" APPS && until_shows '^-?[0-9]+,' alice popup-rect ||
@@ -89,9 +89,9 @@ names=$(watched) || fail "the alerts dialog"
 [ "$names" = BOB ] || fail "the alerts dialog lists '$names' after BOB was added"
 kill -KILL "$board_pid"
 wait "$board_pid" 2>/dev/null || true
-alice gone "$all" 20000 || fail "the board stays after it was ended by force"
+alice gone "$all" || fail "the board stays after it was ended by force"
 start_board
-alice wait "$all" 30000 || fail "no board after the start that followed"
+alice wait "$all" || fail "no board after the start that followed"
 names=$(watched) || fail "the alerts dialog after the start that followed"
 [ "$names" = BOB ] || fail "the alerts dialog lists '$names' after the board was ended by force and started again"
 echo "ok: an alert added from the row popup outlives the board ended by force"

@@ -58,10 +58,13 @@ start_board() {
 }
 # Both boards are up and ALICE's shows BOB.
 boards_up() {
-  alice wait "$all" 30000 || fail "board 1 did not come up"
-  bob wait "$all" 30000 || fail "board 2 did not come up"
+  alice wait "$all" || fail "board 1 did not come up"
+  bob wait "$all" || fail "board 2 did not come up"
   until_shows '^BOB\|Available\|' alice board "$all" || fail "board 1 does not show BOB"
 }
+# departments <alice|bob> <caption>: the departments under the top node of that board's tree, then
+# "/" and the chosen node, e.g. "Sales Support / Departments".
+departments() { "$1" tree "$2" | awk -F'|' '$1 == 1 { printf "%s ", $2 } $6 == "selected" { c = $2 } END { print "/ " c }'; }
 # The command's output lines joined by spaces, to compare a short list in one pattern.
 joined() { "$@" | tr '\n' ' '; }
 # settings <machine> <width> <height> [lines...]: a quiet board on Y:\ (fast timers, no first-run

@@ -145,12 +145,12 @@ ended() {  # ended <tag>: the program is gone within 30 s
   done
 }
 start wizard
-drive alice wait "$wiz" 30000 || fail "the first start shows no database wizard"
+drive alice wait "$wiz" || fail "the first start shows no database wizard"
 shot wizard
 drive alice click-button "$wiz" '&Cancel' || fail "Cancel in the wizard"
-text=$(drive alice answer Confirm No 15000) || fail "no question after Cancel"
+text=$(drive alice answer Confirm No) || fail "no question after Cancel"
 [[ "$text" == *'unable to locate the database location'* ]] || fail "after Cancel: $text"
-text=$(drive alice answer Information OK 15000) || fail "no box after No"
+text=$(drive alice answer Information OK) || fail "no box after No"
 [[ "$text" == *'will now shut down'* ]] || fail "after No: $text"
 ended wizard
 echo "ok: the installed program's first start shows the database wizard"
@@ -167,11 +167,11 @@ WINEPREFIX=$M wine regedit /S "$(winpath "$out/settings.reg")" >/dev/null 2>&1
 drive alice seed 'Y:\' 'ALICE:1:Sales:' 'BOB:0:Support:' || fail "seeding the share"
 start board
 # The first run's question: yes, start with Windows (the start-up shortcut the package must keep).
-text=$(drive alice answer Information Yes 30000) || fail "no first-run question"
+text=$(drive alice answer Information Yes) || fail "no first-run question"
 [[ "$text" == *'start automatically on startup'* ]] || fail "the first-run question: $text"
-text=$(drive alice answer Information OK 15000) || fail "no box after the start-up shortcut"
+text=$(drive alice answer Information OK) || fail "no box after the start-up shortcut"
 [[ "$text" == *'will now start automatically'* ]] || fail "after the start-up shortcut: $text"
-drive alice wait "$all" 30000 || fail "no board with the database folder set"
+drive alice wait "$all" || fail "no board with the database folder set"
 until_shows '^ALICE\|Available\|' drive alice board "$all" || fail "the board does not show ALICE"
 shot board
 [ "$(drive alice shortcut)" = 'C:\Program Files\yOZ\yOZ.exe' ] || fail "the start-up shortcut: $(drive alice shortcut)"

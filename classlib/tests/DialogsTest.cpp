@@ -311,6 +311,39 @@ struct TBoxesMade {
   }
 };
 
+// The task-bar button hands the keyboard on to the window that can be answered: the board's last
+// active window before a floating window over it, and at the end of a chain of blocked windows a box
+// that was never active.
+void TaskBarButtonAnswersTheBox(TForm* board) {
+  for (bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a chain of blocked windows" : "a floating window over the box");
+    SetForegroundWindow(board->WindowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return Screen->ActiveForm() == board && GetActiveWindow() == board->WindowHandle(); }));
+    auto popup = [](const char* Caption, HWND Owner, DWORD ExStyle, int Left) {
+      return CreateWindowExA(ExStyle, "STATIC", Caption, WS_POPUP | WS_CAPTION, Left, 300, 200, 100, Owner, nullptr,
+                             nullptr, nullptr);
+    };
+    HWND floating = popup("floating", board->WindowHandle(), WS_EX_TOPMOST, 60);
+    HWND dialog = popup("dialog", board->WindowHandle(), 0, 120);
+    HWND box = popup("box", chain ? dialog : board->WindowHandle(), 0, 180);
+    TScopeExit gone([&] {
+      for (HWND w : {box, dialog, floating}) DestroyWindow(w);
+      EnableWindow(board->WindowHandle(), TRUE);
+    });
+    EnableWindow(board->WindowHandle(), FALSE);
+    if (chain) {
+      ShowWindow(dialog, SW_SHOW);
+      EnableWindow(dialog, FALSE);
+      ShowWindow(box, SW_SHOWNA);
+    } else {
+      ShowWindow(floating, SW_SHOWNA);
+      ShowWindow(box, SW_SHOW);
+    }
+    ::SetFocus(Application->Handle());
+    EXPECT_EQ(GetActiveWindow(), box);
+  }
+}
+
 // A box a timer raises (an announcement, another machine's change) may come while the user works in
 // another program: it stands above the other programs' windows, belongs to the form the user sees and
 // is answered with the pointer. A box the user's own command raises stays as it was.
@@ -336,13 +369,18 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     };
   };
 
-  // A second timer raises its box while the first box is open (an alert on top of an announcement):
-  // it is seen above other programs too, blocks the first box and is answered first; the board stays
-  // blocked until the first box is answered too.
+  // A second timer raises its box while the first box is open and above other programs (an alert on
+  // top of an announcement): it is seen above other programs too, blocks the first box and is answered
+  // first; the board stays blocked until the first box is answered too.
   Look fromTimer, fromSecondTimer;
+  std::atomic<bool> firstLooked = false, secondLooked = false;
   BoxAnswerer a, b;
   a.Caption = "Information";
-  a.Look = looker(fromTimer, true);
+  a.Look = [&firstLooked, &secondLooked, lookFirst = looker(fromTimer, true)](HWND box) {
+    lookFirst(box);
+    firstLooked = true;
+    for (DWORD start = GetTickCount(); !secondLooked && GetTickCount() - start < 30000;) Sleep(10);
+  };
   b.Caption = "Warning";
   // The task-bar button once both boxes show: the application window, activated, hands the keyboard
   // on to the box that can be answered, above the box it blocks.
@@ -366,8 +404,9 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     }
   } button;
   auto lookSecond = looker(fromSecondTimer, true);
-  b.Look = [&button, lookSecond](HWND box) {
+  b.Look = [&button, &secondLooked, lookSecond](HWND box) {
     lookSecond(box);
+    secondLooked = true;
     for (DWORD start = GetTickCount(); !button.Pressed && GetTickCount() - start < 30000;) Sleep(10);
   };
   a.Start();
@@ -381,10 +420,12 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
     const char* Text;
     TMsgDlgType Type;
     HWND Board;
+    const std::atomic<bool>* After = nullptr;  // raised only once this holds
     std::atomic<int> Answer = mrNone;
     bool BoardEnabledAfter = false;
     bool FirstBoxTopmostAfter = false;
     void Tick(TObject* Sender) {
+      if (After && !*After) return;
       static_cast<TTimer*>(Sender)->SetEnabled(false);
       if (Next) Next->SetEnabled(true);
       Answer = MessageDlg(Text, Type, {mbOK});
@@ -393,7 +434,7 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
       FirstBoxTopmostAfter = !boxes.empty() && IsWindow(boxes[0]) && (GetWindowLongA(boxes[0], GWL_EXSTYLE) & WS_EX_TOPMOST);
     }
   };
-  Raise second{nullptr, "Status update", mtWarning, board->WindowHandle()};
+  Raise second{nullptr, "Status update", mtWarning, board->WindowHandle(), &firstLooked};
   Raise first{nullptr, "You have a new message", mtInformation, board->WindowHandle()};
   auto* secondTimer = new TTimer(nullptr);
   auto* firstTimer = new TTimer(nullptr);
@@ -493,6 +534,8 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_EQ(MessageDlg("Clear your alert list?", mtConfirmation, mbYesNo), mrYes);
   c.Join();
   EXPECT_FALSE(asked.Topmost);
+
+  TaskBarButtonAnswersTheBox(board.get());
 }
 
 }  // namespace

@@ -401,9 +401,9 @@ TEST_F(IsamProcessTest, KilledWriterLeavesOnlyCommittedRecords) {
   for (int round = 0; round < 3; ++round) {
     HANDLE p = StartChild("churn|" + Name + "|" + std::to_string(round), Dir + "churn.log");
     ASSERT_NE(p, nullptr);
-    // Let it write for a while, then kill it wherever it is.
+    // Let it write for a while (a loaded machine starts it late), then kill it wherever it is.
     TIsamFile f("");
-    for (int t = 0; t < 400; ++t) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
       Sleep(10);
       if (f.Open(Name, 3)) {
         int32_t n = f.RecordCount();
@@ -412,7 +412,7 @@ TEST_F(IsamProcessTest, KilledWriterLeavesOnlyCommittedRecords) {
       }
     }
     ASSERT_TRUE(TerminateProcess(p, 9));
-    WaitForSingleObject(p, 10000);
+    ASSERT_EQ(WaitForSingleObject(p, 60000), WAIT_OBJECT_0);
     CloseHandle(p);
     std::vector<UserRec> all = All();
     EXPECT_GT(all.size(), before);

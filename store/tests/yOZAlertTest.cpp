@@ -134,16 +134,32 @@ TEST(AlertList, SavedWholeOrNotAtAll) {
             "Stream write error");
   EXPECT_EQ(ReadWholeFile(file), old);
   EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"JSMITH.yOZ"});
+  // The list's own save is whole too: when its new copy cannot be made (a folder stands in its
+  // place), the list that was there stays as it was.
+  const std::string part = file + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+  CreateDirectoryA(part.c_str(), nullptr);
+  const std::string cut = Raised([&] { alerts.SaveToFile(file); });
+  RemoveDirectoryA(part.c_str());
+  EXPECT_EQ(cut.rfind("Cannot create file \"" + file + "\"", 0), 0u) << cut;
+  EXPECT_EQ(ReadWholeFile(file), old);
 
-  // Neither the Windows folder nor the user's own can take the file (a folder stands in its place):
-  // the failure is raised, not passed over, and the list is kept for the next try.
+  // Neither the Windows folder nor the user's own can take the file: the failure is raised, not passed
+  // over, it names the list, and the list is kept for the next try.
   TTempFolder windows("alertwin"), own("alertown");
+  struct {
+    const char* Case;
+    std::string Windows, Own;
+  } cases[] = {{"a folder in the list's place", windows.Path(), own.Path()},
+               {"folders that do not exist", windows.Path() + "gone\\", windows.Path() + "gone\\yOZ"}};
   CreateDirectoryA(AlertFileIn(windows.Path()).c_str(), nullptr);
   CreateDirectoryA(AlertFileIn(own.Path()).c_str(), nullptr);
-  const std::string raised = Raised([&] { SaveAlertFile(&alerts, windows.Path(), own.Path()); });
-  EXPECT_EQ(raised.rfind("Cannot create file", 0), 0u) << raised;
-  EXPECT_TRUE(alerts.Contains("JSMITH"));
-  EXPECT_EQ(FilesIn(windows).size() + FilesIn(own).size(), 2u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string raised = Raised([&] { SaveAlertFile(&alerts, c.Windows, c.Own); });
+    EXPECT_EQ(raised.rfind("Cannot create file \"" + AlertFileIn(c.Own) + "\"", 0), 0u) << raised;
+    EXPECT_TRUE(alerts.Contains("JSMITH"));
+    EXPECT_EQ(FilesIn(windows).size() + FilesIn(own).size(), 2u);
+  }
   RemoveDirectoryA(AlertFileIn(windows.Path()).c_str());
   RemoveDirectoryA(AlertFileIn(own.Path()).c_str());
 }

@@ -121,6 +121,8 @@
 // With YOZDRIVE_GO set to a file name, every command first waits (30 s at most) until that file exists:
 // copies started one by one on several machines then act at the same moment. YOZDRIVE_READY names a
 // file the command makes as it starts that wait, so the starter knows when every copy is waiting.
+// A wait whose [ms] is left out, and every wait of a command for the board to take in a step, lasts 30 s
+// at most (WaitMs): what a loaded machine needs, as the scripts' own waits (app/tests/checks.sh).
 // Exit code 0 on success, 1 on a failed wait or check, 2 on bad use.
 #include <windows.h>
 #include <commctrl.h>
@@ -145,6 +147,8 @@
 #include "yOZUser.h"
 
 namespace {
+
+constexpr int WaitMs = 30000;
 
 HWND FindBoard(const std::string& Caption) {
   struct Ctx {
@@ -264,7 +268,7 @@ void Raise(HWND Top) {
 // and holds Top active with the keyboard focus inside it, over a few looks. A window that has just
 // hidden keeps Wine busy for a while (it waits for the window to be withdrawn) and may hand the
 // foreground to the desktop afterwards: keys sent meanwhile reach no window of the board.
-bool Foreground(HWND Top, int Ms = 10000) {
+bool Foreground(HWND Top, int Ms = WaitMs) {
   const DWORD thread = GetWindowThreadProcessId(Top, nullptr);
   const DWORD start = GetTickCount();
   for (int steady = 0; GetTickCount() - start < DWORD(Ms); Sleep(50)) {
@@ -299,7 +303,7 @@ bool Settle(HWND W, size_t Events) {
   if (!W) return false;
   for (size_t i = 0; i < 3 * Events + 2; ++i) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(W, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer)) return false;
+    if (!SendMessageTimeoutA(W, WM_NULL, 0, 0, SMTO_NORMAL, WaitMs, &answer)) return false;
   }
   return true;
 }
@@ -326,7 +330,7 @@ INPUT MouseAt(POINT Screen, DWORD Flags) {
 void PlacePointer(POINT At) {
   SetCursorPos(At.x, At.y);
   DWORD_PTR answer = 0;
-  SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
+  SendMessageTimeoutA(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, WaitMs, &answer);
   SetCursorPos(At.x, At.y);
 }
 
@@ -528,7 +532,7 @@ HWND DropCombo(HWND Window, size_t N) {
   if (!combo) return nullptr;
   ClickCentre(combo);
   HWND dropped = nullptr;
-  for (DWORD start = GetTickCount(); !(dropped = DroppedList()) && GetTickCount() - start < 5000;) Sleep(50);
+  for (DWORD start = GetTickCount(); !(dropped = DroppedList()) && GetTickCount() - start < DWORD(WaitMs);) Sleep(50);
   if (!dropped) std::fprintf(stderr, "the list did not drop down\n");
   return dropped;
 }
@@ -544,7 +548,7 @@ int Pick(HWND Window, size_t N, const std::string& Text) {
     POINT at = ItemMiddle(dropped, i);
     ClientToScreen(dropped, &at);
     ClickScreen(at);
-    for (DWORD start = GetTickCount(); IsWindowVisible(dropped) && GetTickCount() - start < 5000;) Sleep(50);
+    for (DWORD start = GetTickCount(); IsWindowVisible(dropped) && GetTickCount() - start < DWORD(WaitMs);) Sleep(50);
     if (!IsWindowVisible(dropped)) return 0;
     std::fprintf(stderr, "the dropped list stays open\n");
     return 1;
@@ -557,7 +561,7 @@ int Pick(HWND Window, size_t N, const std::string& Text) {
 // the button there and enabled (a first click may only wake the box up). Tell prints the box's text
 // first.
 int AnswerBox(HWND Box, const std::string& Caption, const std::string& Button, bool Tell) {
-  for (DWORD ready = GetTickCount(); GetTickCount() - ready < 10000; Sleep(50)) {
+  for (DWORD ready = GetTickCount(); GetTickCount() - ready < DWORD(WaitMs); Sleep(50)) {
     DWORD_PTR answer = 0;
     if (!IsWindowVisible(Box) || !SendMessageTimeoutA(Box, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) continue;
     bool enabled = false;
@@ -573,7 +577,7 @@ int AnswerBox(HWND Box, const std::string& Caption, const std::string& Button, b
         if (c == '\r') c = '|';
       std::printf("%s\n", t.c_str());
     }
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < DWORD(WaitMs);) {
     if (!IsWindow(Box)) return 0;
     if (IsWindowVisible(Box) && ClickButton(Box, Button)) return 1;
     // Closing takes Wine up to two seconds without a window manager; the box is done once destroyed.
@@ -681,13 +685,13 @@ int ClickRow(HWND Board, size_t Column, const std::string& Login, int Count = 1)
     if (rows[i][Column] != Login) continue;
     TRemote r(list);
     // A first click may only wake the window up: click until the row shows selected.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < DWORD(WaitMs);) {
       RECT rc{LVIR_LABEL, 0, 0, 0};
       r.Write(0, &rc, sizeof rc);
       SendMessageA(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(r.At(0)));
       r.Read(0, &rc, sizeof rc);
       Click(list, POINT{rc.left + 4, (rc.top + rc.bottom) / 2}, Count);
-      for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(50))
+      for (DWORD clicked = GetTickCount(); GetTickCount() - clicked < 2000; Sleep(50))
         if (SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == LRESULT(i)) return 0;
     }
     std::fprintf(stderr, "the row of %s does not get selected\n", Login.c_str());
@@ -1135,7 +1139,7 @@ int Shown(const std::string& Class) {
 }
 
 int Press(const std::string& Caption, const std::string& Button) {
-  HWND box = WaitForBox(Caption, "#32770", 20000);
+  HWND box = WaitForBox(Caption, "#32770", WaitMs);
   return box ? AnswerBox(box, Caption, Button, false) : 1;
 }
 
@@ -1424,21 +1428,21 @@ void PrintRect(RECT R) {
 
 // --- commands that need no window ------------------------------------------------------------------
 
-int CmdWait(const TCall& C) { return Wait(C[2], C.IntOr(3, 20000), true); }
-int CmdGone(const TCall& C) { return Wait(C[2], C.IntOr(3, 20000), false); }
+int CmdWait(const TCall& C) { return Wait(C[2], C.IntOr(3, WaitMs), true); }
+int CmdGone(const TCall& C) { return Wait(C[2], C.IntOr(3, WaitMs), false); }
 int CmdSeed(const TCall& C) { return Seed(C[2], C.Argc - 3, C.Argv + 3); }
 int CmdUser(const TCall& C) { return User(C[2], C[3]); }
 int CmdRecord(const TCall& C) { return Record(C[2], C[3]); }
-int CmdAnswer(const TCall& C) { return Answer(C[2], C[3], C.IntOr(4, 10000)); }
-int CmdBox(const TCall& C) { return Box(C[2], C.IntOr(3, 20000)); }
-int CmdBoxButton(const TCall& C) { return BoxButton(C[2], C.IntOr(3, 20000)); }
+int CmdAnswer(const TCall& C) { return Answer(C[2], C[3], C.IntOr(4, WaitMs)); }
+int CmdBox(const TCall& C) { return Box(C[2], C.IntOr(3, WaitMs)); }
+int CmdBoxButton(const TCall& C) { return BoxButton(C[2], C.IntOr(3, WaitMs)); }
 
 // The screen rectangle (left,top,width,height) of the button of that text in a shown window of that
 // caption (a form or a box; of boxes alike, the one whose text holds the part given), for a click by a
 // pointer of the display's own.
 int CmdButtonRect(const TCall& C) {
   const std::string part = C.Argc > 4 ? C[4] : "";
-  for (DWORD start = GetTickCount(); GetTickCount() - start <= 20000; Sleep(50))
+  for (DWORD start = GetTickCount(); GetTickCount() - start <= DWORD(WaitMs); Sleep(50))
     for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, C[2]); w; w = FindWindowExA(nullptr, w, nullptr, C[2])) {
       if (!IsWindowVisible(w) || BoxText(w).find(part) == std::string::npos) continue;
       for (const char* cls : {"TButton", "TBitBtn", "Button"})
@@ -1453,7 +1457,7 @@ int CmdButtonRect(const TCall& C) {
   TellTopWindows();
   return 1;
 }
-int CmdBoxLines(const TCall& C) { return BoxLines(C[2], C.IntOr(3, 20000)); }
+int CmdBoxLines(const TCall& C) { return BoxLines(C[2], C.IntOr(3, WaitMs)); }
 int CmdPress(const TCall& C) { return Press(C[2], C[3]); }
 int CmdChurn(const TCall& C) { return Churn(C[2], C[3], C.Int(4), C.Int(5), C.Int(6)); }
 int CmdDump(const TCall& C) { return Dump(C[2], C[3]); }
@@ -1532,11 +1536,11 @@ int CmdBoard(const TCall& C) {
 int CmdKey(const TCall& C) { return Key(C.Board, C[3]); }
 int CmdFollow(const TCall& C) { return Follow(C.Board, C[3], C[4], C.Int(5), C.Int(6), unsigned(std::strtoul(C[7], nullptr, 10))); }
 int CmdKeyModsFirstUp(const TCall& C) { return Key(C.Board, C[3], true); }
-int CmdHeld(const TCall& C) { return Held(C.Board, C.IntOr(3, 5000)); }
-int CmdPainted(const TCall& C) { return Painted(C.Board, C.IntOr(3, 20000)); }
+int CmdHeld(const TCall& C) { return Held(C.Board, C.IntOr(3, WaitMs)); }
+int CmdPainted(const TCall& C) { return Painted(C.Board, C.IntOr(3, WaitMs)); }
 int CmdAnswers(const TCall& C) {
   DWORD_PTR answer = 0;
-  if (SendMessageTimeoutA(C.Board, WM_NULL, 0, 0, SMTO_NORMAL, UINT(C.IntOr(3, 20000)), &answer)) return 0;
+  if (SendMessageTimeoutA(C.Board, WM_NULL, 0, 0, SMTO_NORMAL, UINT(C.IntOr(3, WaitMs)), &answer)) return 0;
   std::fprintf(stderr, "the window \"%s\" does not answer\n", WindowText(C.Board).c_str());
   return 1;
 }
@@ -1715,7 +1719,7 @@ int CmdTrayMenu(const TCall& C) {
       },
       reinterpret_cast<LPARAM>(&ctx));
   if (!ctx.Told) return 1;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(50))
+  for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(WaitMs); Sleep(50))
     if (CountShown("#32768") > 0) return 0;
   std::fprintf(stderr, "no popup menu from the tray icon\n");
   return 1;

@@ -1,9 +1,10 @@
 // The main of every test program. Its first act is to make the file YOZ_TEST_STARTED names: the
 // runner (runtest.sh) starts a program again only when it ended without it, that is when Wine ended it
 // before any code of ours ran. YOZ_TEST_CRASH makes the program crash at once instead of testing, so
-// the runner's test can see a crash end the program with its report.
+// the runner's test can see a crash end the program with its report. A run that selects no test fails.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -13,5 +14,11 @@ int main(int argc, char** argv) {
     CloseHandle(CreateFileA(mark, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (std::getenv("YOZ_TEST_CRASH")) *static_cast<volatile int*>(nullptr) = 0;
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  // A filter that selects nothing (a misspelt name) would pass having tested nothing.
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+    std::printf("FAILED: no test matches the filter \"%s\"\n", GTEST_FLAG_GET(filter).c_str());
+    return 1;
+  }
+  return failed;
 }

@@ -141,7 +141,8 @@ HWND FindProcessWindow(const char* Class, const char* Caption, DWORD Pid) {
         DWORD pid = 0;
         GetWindowThreadProcessId(W, &pid);
         char text[256] = {};
-        if (pid != f->Pid || !GetClassNameA(W, text, sizeof text) || lstrcmpA(text, f->Class) != 0) return TRUE;
+        if (pid != f->Pid || !IsWindowVisible(W)) return TRUE;
+        if (!GetClassNameA(W, text, sizeof text) || lstrcmpA(text, f->Class) != 0) return TRUE;
         if (f->Caption && (GetWindowTextA(W, text, sizeof text), lstrcmpA(text, f->Caption) != 0)) return TRUE;
         f->Found = W;
         return FALSE;
@@ -159,20 +160,7 @@ void TMessageBoxAnswerer::Run() {
   DWORD start = GetTickCount();
   HWND last = nullptr;
   while (!FStop && (FEvery || FAnswered == 0) && (FTimeoutMs == 0 || GetTickCount() - start < DWORD(FTimeoutMs))) {
-    HWND box = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          DWORD pid = 0;
-          GetWindowThreadProcessId(w, &pid);
-          char cls[32] = {};
-          GetClassNameA(w, cls, sizeof cls);
-          if (pid == GetCurrentProcessId() && IsWindowVisible(w) && lstrcmpA(cls, "#32770") == 0) {
-            *reinterpret_cast<HWND*>(p) = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        LPARAM(&box));
+    HWND box = FindProcessWindow("#32770");
     // A box still showing after its answer was posted is not answered twice.
     if (box && box != last) {
       last = box;

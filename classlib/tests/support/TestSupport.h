@@ -114,9 +114,10 @@ private:
   HKEY FRoot = nullptr;
 };
 
-// The first top-level window (in Z order) of class Class, and of caption Caption when given, that the
-// process Pid owns: test programs run side by side on one desktop, and FindWindow would as soon return
-// another program's box (with the same caption) as this one's.
+// The first visible top-level window (in Z order) of class Class, and of caption Caption when given,
+// that the process Pid owns: test programs run side by side on one desktop, and FindWindow would as soon
+// return another program's box (with the same caption) as this one's. A box not yet shown is not yet
+// filled in, and one hidden is no longer answered.
 HWND FindProcessWindow(const char* Class, const char* Caption = nullptr, DWORD Pid = GetCurrentProcessId());
 
 // Answers the dialog boxes (#32770) of this process from a thread of its own by clicking their button

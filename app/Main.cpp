@@ -413,6 +413,8 @@ void TfrmMain::ReadStartFiles() {
   const std::string folder = DatabaseFolder();
   UserFileAge = FileModTime(folder + UserFileName + ".isd");
   MessageFileAge = FileModTime(folder + MessageFileName + ".isd");
+  ConfigFileAge = FileModTime(folder + ConfigFileName);
+  DepartmentFileAge = FileModTime(folder + DepartmentFileName + ".isd");
   StartStep([] { yOZFile->ReadConfig(); });
 }
 
@@ -507,28 +509,51 @@ void TfrmMain::FormResize(TObject* Sender) {
 
 void TfrmMain::tmrUpdateListViewTimer(TObject* Sender) {
   if (!yOZFile) return;
+  const std::string folder = DatabaseFolder();
   // The shut-down marker: written by an administrator's hand to close every copy.
-  if (FileExists(DatabaseFolder() + UserFileName + ".smd")) {
+  if (FileExists(folder + UserFileName + ".smd")) {
     Close();
     return;
   }
+  // Nothing is read while the files' times stay. The users come last: their alert box waits for its
+  // answer, and the options and the tree need not wait with it.
+  Follow(folder + ConfigFileName, ConfigFileAge, [this] { ReloadConfig(); });
+  Follow(folder + DepartmentFileName + ".isd", DepartmentFileAge, [this] { RefillTree(); });
+  Follow(folder + UserFileName + ".isd", UserFileAge, [this] { ReloadUsers(); });
+}
+
+void TfrmMain::Follow(const std::string& FileName, double& Age, const std::function<void()>& Reload) {
   try {
-    const std::string data = DatabaseFolder() + UserFileName + ".isd";
-    if (FileModTime(data) != UserFileAge) {
-      // Taken before the reload on purpose: a failed refresh waits for the file's next write by any copy.
-      UserFileAge = FileModTime(data);
-      yOZFile->LoadCurrentUser();
-      StTrayIcon->SetImageIndex(yOZFile->StatusImageIndex(yOZCurrentUser->Status));
-      IsAdministrator = yOZCurrentUser->Administrator == 1;
-      RefillBoard();
-      AlertList->CheckAlerts(Board());
-      if (!AlertList->AlertText.empty())
-        Inform("Status update from yOZ at " + DateTimeToStr(Now()) + "\r\r" + AlertList->AlertText);
-    }
+    const double age = FileModTime(FileName);
+    if (age == Age) return;
+    Age = age;
+    Reload();
   } catch (...) {
     // Swallowed on purpose: a share away for a moment must not raise a box on every copy each tick.
     SetPanelText("Attempting to update yOZ...");
   }
+}
+
+void TfrmMain::ReloadConfig() {
+  const bool allowed = yOZFile->AllowMessages;
+  // The log type needs nothing more: the next status change written here reads it.
+  yOZFile->ReadConfig();
+  if (yOZFile->AllowMessages == allowed) return;
+  // An open message window has the message timer off and sets it by the options when it closes.
+  if ((frmyOZMessages && frmyOZMessages->Showing()) || (frmyOZMessageInBox && frmyOZMessageInBox->Showing())) return;
+  TyOZCBRec rec;
+  Settings->LoadSettings(rec);
+  tmrCheckForMessages->SetEnabled(yOZFile->AllowMessages && rec.CheckForNewMsgEvery != 0);
+}
+
+void TfrmMain::ReloadUsers() {
+  yOZFile->LoadCurrentUser();
+  StTrayIcon->SetImageIndex(yOZFile->StatusImageIndex(yOZCurrentUser->Status));
+  IsAdministrator = yOZCurrentUser->Administrator == 1;
+  RefillBoard();
+  AlertList->CheckAlerts(Board());
+  if (!AlertList->AlertText.empty())
+    Inform("Status update from yOZ at " + DateTimeToStr(Now()) + "\r\r" + AlertList->AlertText);
 }
 
 void TfrmMain::tmrCheckForMessagesTimer(TObject* Sender) {

@@ -40,7 +40,7 @@ extern TfrmMain* frmMain;
 // doing nothing.
 struct TMainDialogs {
   std::function<bool(std::string& Status)> SelectStatus;     // OK: the picked text
-  std::function<void()> Comments;
+  std::function<void(const std::string& LogInName)> Comments;  // that user's comment
   std::function<void()> Users;
   std::function<void()> Departments;
   std::function<void()> Statuses;
@@ -148,6 +148,10 @@ public:
   IBoardView* Board() { return &FBoard; }
   // Refills the board, filtered on the department tree's choice when one is active.
   void RefillBoard();
+  // Refills the department tree from the department list and the board by the tree's choice: the
+  // department the board is filtered on stays chosen while the list has it, else the top node (all
+  // users) is chosen.
+  void RefillTree();
   // The alert list's file: the login and ".yOZ" in the Windows folder, or in the user's own
   // application-data folder when the Windows folder cannot be written (see SaveAlertFile).
   std::string AlertFileName() const;
@@ -168,14 +172,19 @@ public:
   bool ScreenSaverSwitched = false;
   double UserFileAge = -1;
   double MessageFileAge = -1;
+  // The same for the shared options (yOZ.cfg) and the department list's data part: the board timer
+  // follows them as it follows the users.
+  double ConfigFileAge = -1;
+  double DepartmentFileAge = -1;
   bool ShuttingDown = false;
 
   void Loaded() override;
   static void Publish(TPublisher<TfrmMain>& p);
 
 private:
-  void ApplyStatus(const std::string& Status);  // the status change and the refill
-  void SetStatus(const std::string& Status);    // the same under the hour-glass
+  // The status change and the refill; returns the login whose status it wrote.
+  std::string ApplyStatus(const std::string& Status);
+  std::string SetStatus(const std::string& Status);  // the same under the hour-glass
   void SizeColumns();
   void LoadImages();
   void SetPanelText(const std::string& Text);
@@ -192,6 +201,13 @@ private:
   void StartTimers(const TyOZCBRec& Rec);
   void FillStartTree();                               // the department tree, its top node selected
   std::string DatabaseFolder() const;
+  // One look of the board timer at a shared file: when its time differs from Age (older or newer),
+  // Age takes it and Reload runs. Age is taken first: a failed reload, which the status bar tells,
+  // waits for the file's next write by any copy.
+  void Follow(const std::string& FileName, double& Age, const std::function<void()>& Reload);
+  void ReloadConfig();  // the shared options again, and the message timer by them
+  void ReloadUsers();   // the current user, the board and the alerts
+  bool FFillingTree = false;  // the tree's own changes while RefillTree fills it choose nothing
   TListViewBoard FBoard{nullptr};
   bool FAlertListRead = false;  // the activation has read the alert list (it may be saved back)
   int FStartFill = -1;  // the board's fill count after the activation filled it with every user

@@ -27,19 +27,24 @@ void TfrmMain::RefillBoard() {
 }
 
 // An administrator with a row selected sets that row's user; everyone else sets his own status.
-void TfrmMain::ApplyStatus(const std::string& Status) {
+std::string TfrmMain::ApplyStatus(const std::string& Status) {
+  std::string login = yOZCurrentUser->LogInName;
   if (IsAdministrator && lvMain->Selected()) {
+    login = Board()->Row(Board()->SelectedIndex()).SubItem(bsLogInName);
     yOZFile->SetSelectedUsersStatus(Board(), Status);
   } else {
     yOZCurrentUser->Status = Status;
     yOZFile->SaveCurrentUserStatus();
   }
+  // The board timer's next look finds this write: it is no change by someone else to announce.
+  AlertList->Seen(login, Status);
   RefillBoard();
+  return login;
 }
 
-void TfrmMain::SetStatus(const std::string& Status) {
+std::string TfrmMain::SetStatus(const std::string& Status) {
   THourGlass wait;
-  ApplyStatus(Status);
+  return ApplyStatus(Status);
 }
 
 void TfrmMain::actAtLunchExecute(TObject*) { SetStatus("At lunch"); }
@@ -59,8 +64,10 @@ void TfrmMain::actOnHolidayExecute(TObject*) {
 void TfrmMain::actOutOfOfficeExecute(TObject*) {
   TyOZCBRec rec;
   Settings->LoadSettings(rec);
-  SetStatus("Out of office");
-  if (rec.AutoComment) actComments->Execute();
+  // The comment asked for belongs to the user whose status changed: a colleague's row chosen by an
+  // administrator gets his comment, not hers.
+  const std::string login = SetStatus("Out of office");
+  if (rec.AutoComment && MainDialogs.Comments) MainDialogs.Comments(login);
 }
 
 void TfrmMain::actCustomStatusExecute(TObject*) {
@@ -70,7 +77,7 @@ void TfrmMain::actCustomStatusExecute(TObject*) {
 }
 
 void TfrmMain::actCommentsExecute(TObject*) {
-  if (MainDialogs.Comments) MainDialogs.Comments();
+  if (MainDialogs.Comments) MainDialogs.Comments(yOZCurrentUser->LogInName);
 }
 void TfrmMain::actSettingsExecute(TObject*) {
   if (!MainDialogs.Settings) return;
@@ -170,12 +177,35 @@ void TfrmMain::actRefreshExecute(TObject* Sender) {
   if (!IsDirectory(yOZFile->DBPath))
     throw Exception("Unable to perform refresh.  The yOZ database location \"" + yOZFile->DBPath +
                     "\" can not be found.  Please check your network.");
-  RefillBoard();
+  // The tree too: a department added elsewhere shows on a board whose timer is off.
+  RefillTree();
   tmrCheckForMessagesTimer(Sender);
 }
 
+void TfrmMain::RefillTree() {
+  TTreeNode* chosen = nullptr;
+  {
+    FFillingTree = true;
+    TScopeExit filled([this] { FFillingTree = false; });
+    TTreeNode* top = tvMain->Items()->GetFirstNode();
+    const bool open = top && top->Expanded();  // the user opened it: it stays open
+    TTreeViewDepartments tree(tvMain);
+    yOZDepartment->FillDepartmentTree(&tree);
+    chosen = tvMain->Items()->GetFirstNode();
+    if (chosen && open) chosen->Expand(false);
+    if (chosen && yOZDepartment->FilterActive)
+      for (TTreeNode* n = chosen->GetFirstChild(); n; n = n->GetNextSibling())
+        if (n->Text() == yOZDepartment->FilterDepartment) {
+          chosen = n;
+          break;
+        }
+    if (chosen) tvMain->SetSelected(chosen);
+  }
+  tvMainChange(tvMain, chosen);
+}
+
 void TfrmMain::tvMainChange(TObject*, TTreeNode* Node) {
-  if (!Node || !yOZFile) return;
+  if (!Node || !yOZFile || FFillingTree) return;
   // The top node chosen as the tree takes the focus at start finds the board just filled with every
   // user: it is not read a second time.
   const bool fresh = FStartFill >= 0 && unsigned(FStartFill) == FBoard.Fills();

@@ -16,6 +16,6 @@ void ConnectMainDialogs() {
   MainDialogs.SelectStatus = PickCustomStatus;
   MainDialogs.SelectDepartment = [] { frmSelectDepartment->ShowModal(); };
   MainDialogs.Alerts = ViewAlertList;
-  MainDialogs.Comments = [] { frmyOZComments->ShowModal(); };
+  MainDialogs.Comments = EditComment;
   MainDialogs.About = ShowAboutBox;
 }

@@ -21,18 +21,37 @@ void TfrmyOZComments::Loaded() {
   TForm::Loaded();
 }
 
+void EditComment(const std::string& LogInName) {
+  frmyOZComments->LogInName = LogInName;
+  TScopeExit forget([] { frmyOZComments->LogInName.clear(); });
+  frmyOZComments->ShowModal();
+}
+
+bool TfrmyOZComments::Own() const { return LogInName.empty() || LogInName == yOZCurrentUser->LogInName; }
+
 void TfrmyOZComments::FormShow(TObject*) {
   RotatedLabel->SetCaption("yOZ Comments");
-  yOZFile->LoadCurrentUser();
-  txtComments->SetText(yOZCurrentUser->Comments);
+  if (Own()) {
+    yOZFile->LoadCurrentUser();
+    txtComments->SetText(yOZCurrentUser->Comments);
+  } else {
+    TUser user;
+    yOZFile->LoadUser(LogInName, user);
+    txtComments->SetText(user.Comments);
+  }
   txtComments->SelectAll();
   SetActiveControl(txtComments);
 }
 
 // A comment is no status change: the record is rewritten without a log line.
 void TfrmyOZComments::btnOkClick(TObject*) {
-  yOZCurrentUser->Comments = txtComments->Text();
-  yOZFile->UpdateUser(yOZCurrentUser);
+  if (Own()) {
+    yOZCurrentUser->Comments = txtComments->Text();
+    yOZFile->UpdateUser(yOZCurrentUser);
+  } else {
+    // Only the colleague's comment: what changed meanwhile in his record stays.
+    yOZFile->UpdateComments(LogInName, txtComments->Text());
+  }
   if (frmMain) yOZFile->FillMainList(frmMain->Board());
   SetModalResult(mrOk);
 }

@@ -38,7 +38,5 @@ void TfrmyOZDepartments::Loaded() {
 
 // The board's tree follows the list however the dialog is closed (button, Esc or close box).
 void TfrmyOZDepartments::FormClose(TObject*, TCloseAction&) {
-  if (!frmMain) return;
-  TTreeViewDepartments tree(frmMain->tvMain);
-  yOZDepartment->FillDepartmentTree(&tree);
+  if (frmMain) frmMain->RefillTree();
 }

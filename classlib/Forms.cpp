@@ -356,17 +356,27 @@ HWND TCustomForm::ModalOwner(HWND Previous) const {
   return blocked;
 }
 
-// Every other window of the thread is disabled while a modal form is up; returns them for enabling again.
+// Every other window of the thread is disabled while a modal form is up, the main form even while it is
+// hidden (in the tray, it may be shown meanwhile); returns them for enabling again. Not the application
+// window, which carries the task-bar button: a window manager tells a disabled window nothing of its
+// minimising, and the task bar's minimise would leave the program's windows unmapped unknown to it.
 static std::vector<HWND> DisableThreadWindows(HWND Self) {
   struct Ctx {
     HWND Self;
+    HWND Main;
+    HWND App;
     std::vector<HWND> Disabled;
-  } ctx{Self, {}};
+  } ctx{Self, nullptr, nullptr, {}};
+  if (Application) {
+    ctx.App = Application->Handle();
+    if (Application->MainForm() && Application->MainForm()->HandleAllocated())
+      ctx.Main = Application->MainForm()->WindowHandle();
+  }
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND w, LPARAM p) -> BOOL {
         auto* c = reinterpret_cast<Ctx*>(p);
-        if (w != c->Self && IsWindowVisible(w) && IsWindowEnabled(w)) {
+        if (w != c->Self && w != c->App && (IsWindowVisible(w) || w == c->Main) && IsWindowEnabled(w)) {
           EnableWindow(w, FALSE);
           c->Disabled.push_back(w);
         }

@@ -138,6 +138,10 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { PostQuitMessage(0); }
 
+namespace {
+HWND AnswerableWindow(HWND Wnd, int Depth = 0);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Boxes nobody asked for
 
@@ -154,6 +158,12 @@ struct TUnaskedBox {
   HWND Under = nullptr;
   // The open box this one blocks, as a box raised from its message loop does.
   TUnaskedBox* Over = nullptr;
+  // The program held the keyboard when the box came (the system makes a box it shows the foreground
+  // window whether or not the window manager gives it the keyboard: what follows a box shown in the
+  // background cannot tell).
+  bool InFront = false;
+  // In the topmost layer for now (the timer takes it out).
+  bool OnTop = false;
   TUnaskedBox* Outer = nullptr;
 };
 thread_local TUnaskedBox* ShownBox = nullptr;
@@ -180,30 +190,57 @@ LRESULT CALLBACK UnaskedBoxMade(int Code, WPARAM WParam, LPARAM LParam) {
   return CallNextHookEx(hook, Code, WParam, LParam);
 }
 
+bool ForegroundIsOurs() {
+  HWND fg = GetForegroundWindow();
+  return fg && GetWindowThreadProcessId(fg, nullptr) == GetCurrentThreadId();
+}
+
+// A box raised while the program was not in front stays above the other programs' windows this long:
+// long enough for any window manager to have raised it, after which it goes back to the layer of the
+// windows it blocks, on top of them there. Left always on top, it is left out of its owner's raise: a
+// click on the board put the board over it (xfwm4), and the disabled board takes no keyboard to say so.
+constexpr UINT UnaskedBoxOnTop = 500;
+
 void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   TUnaskedBox* b = ShownBox;
   while (b && b->Timer != Id) b = b->Outer;
   if (!b || !b->Box || !IsWindowVisible(b->Box)) return;
   KillTimer(nullptr, b->Timer);
   b->Timer = 0;
+  if (b->OnTop) {
+    b->OnTop = false;
+    SetWindowPos(b->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   // Now that the window manager has placed it, the box belongs to the box it blocks: answered, it hands
   // that one back its input and, when it had the keyboard, the keyboard.
   if (b->Over && IsWindow(b->Over->Box)) {
     SetWindowLongPtrA(b->Box, GWLP_HWNDPARENT, LONG_PTR(b->Over->Box));
-    // The blocked box leaves the topmost layer while this one is open: a window manager that raises
-    // the board's windows together keeps the lowest topmost one where it is and puts the rest under
-    // it (xfwm4 does, on the task-bar button), which would bury the box that can be answered.
-    SetWindowPos(b->Over->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The blocked box leaves the topmost layer at once, not to lie over the one that can be answered.
+    if (b->Over->OnTop) {
+      KillTimer(nullptr, b->Over->Timer);
+      b->Over->Timer = 0;
+      b->Over->OnTop = false;
+      SetWindowPos(b->Over->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
-  // A box a later one already blocks (its timer came last) stays out of that layer too.
-  bool blocked = false;
-  for (TUnaskedBox* inner = ShownBox; inner != b; inner = inner->Outer) blocked |= inner->Over == b;
-  // MB_TOPMOST alone is not enough: Wine ignores it. No activation: the keys stay where the user
-  // types them unless the system gives this program the foreground.
-  SetWindowPos(b->Box, blocked ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  // A box of no window of ours has a task-bar button of its own, which calls instead.
-  if (!b->Under) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
+  if (!b->InFront) {
+    // Above the other programs' windows, where the user works, without their keys (MB_TOPMOST alone is
+    // not enough: Wine ignores it).
+    SetWindowPos(b->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    b->OnTop = true;
+    b->Timer = SetTimer(nullptr, 0, UnaskedBoxOnTop, UnaskedBoxTick);
+    // A box of no window of ours has a task-bar button of its own, which calls instead.
+    if (!b->Under) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
+  }
+  // A box over a window of the program that holds the keyboard takes it: the one it blocks cannot be
+  // answered. A window manager that refuses focus stealing grants this only to the program in use. The
+  // system made the box its foreground window as it showed it (whatever the window manager did), so
+  // the request is made anew.
+  if (b->InFront || b->Over) {
+    if (GetForegroundWindow() == b->Box) SetForegroundWindow(GetDesktopWindow());
+    SetForegroundWindow(b->Box);
+  }
 }
 
 // A window the user sees (a minimised owner would hide the box with it).
@@ -233,6 +270,7 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
   if (!owner && !box.Over && Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
     owner = ShowingWindow(Application->MainForm()->WindowHandle());
   box.Under = owner;
+  box.InFront = ForegroundIsOurs() && (!box.Over || box.Over->InFront);
   // The form is blocked already (by the box outside); the box outside is blocked here, as the system
   // blocks a box's owner. Ending a box enables its owner whatever it was, so both are put back.
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
@@ -251,13 +289,7 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     ShownBox = box.Outer;
     if (box.Over && IsWindow(box.Over->Box)) EnableWindow(box.Over->Box, TRUE);
     if (owner && !ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
-    if (TUnaskedBox* outer = box.Outer) {
-      // The box outside, answerable again, goes back above other programs (it left that layer while
-      // this box blocked it).
-      if (outer->Box && !outer->Timer && IsWindow(outer->Box))
-        SetWindowPos(outer->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return;
-    }
+    if (box.Outer) return;
     Flash(button, FLASHW_STOP);
     Flash(owner, FLASHW_STOP);
   });
@@ -435,11 +467,48 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
   return ShowMessageBox(owner, Text, Caption, Flags);
 }
 
+// The windows of the thread that wait for an answer over the main form (a modal form, a box, a
+// system dialog), bottom first.
+static std::vector<HWND> WaitingWindows(HWND Main) {
+  struct TFind {
+    HWND Main;
+    std::vector<HWND> Found;
+  } find{Main, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND W, LPARAM P) {
+        auto* f = reinterpret_cast<TFind*>(P);
+        char cls[16] = {};
+        GetClassNameA(W, cls, sizeof cls);
+        auto* form = dynamic_cast<TCustomForm*>(FindControl(W));
+        if (W != f->Main && IsWindowVisible(W) && (strcmp(cls, "#32770") == 0 || (form && form->Modal())))
+          f->Found.insert(f->Found.begin(), W);
+        return TRUE;
+      },
+      LPARAM(&find));
+  return find.Found;
+}
+
+// The main form shown or restored: every window that waits for an answer comes back with it, above it,
+// and the one that can be answered takes the keyboard. A window manager minimises a program's owned
+// windows with it and learns of a window's owner only when it maps the window, so each is mapped anew;
+// a modal form opened while the main form was hidden (from the tray) now belongs to it.
 void TApplication::BringToFront() {
-  if (FMainForm && FMainForm->HandleAllocated()) {
-    HWND w = GetLastActivePopup(FMainForm->WindowHandle());
-    if (w && IsWindowVisible(w) && IsWindowEnabled(w)) SetForegroundWindow(w);
+  if (!FMainForm || !FMainForm->HandleAllocated() || !IsWindowVisible(FMainForm->WindowHandle())) return;
+  HWND main = FMainForm->WindowHandle();
+  const std::vector<HWND> waiting = WaitingWindows(main);
+  for (HWND w : waiting) {
+    auto* form = dynamic_cast<TCustomForm*>(FindControl(w));
+    if (form && GetWindow(w, GW_OWNER) == FHandle) SetWindowLongPtrA(w, GWLP_HWNDPARENT, LONG_PTR(main));
+    SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
+  HWND answerable = AnswerableWindow(main);
+  if (answerable && IsWindowVisible(answerable) && IsWindowEnabled(answerable)) SetForegroundWindow(answerable);
+  // In front now, the program may order its windows: the main form raised (a window manager may have
+  // refused it before), the waiting ones above it.
+  SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (HWND w : waiting) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND TApplication::HelpOwner() {
@@ -769,7 +838,7 @@ namespace {
 // The window that can be answered at the end of the chain from Wnd: a window that a dialog or a box
 // blocks hands on to the shown windows it owns (its last active one first; a box a timer raised was
 // never active), and a box blocked by a second box on to that one, as far as the chain goes.
-HWND AnswerableWindow(HWND Wnd, int Depth = 0) {
+HWND AnswerableWindow(HWND Wnd, int Depth) {
   if (!Wnd || IsWindowEnabled(Wnd) || Depth > 8) return Wnd;
   struct TFind {
     HWND Owner;

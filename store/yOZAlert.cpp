@@ -36,6 +36,12 @@ void TyOZAlert::CheckAlerts(IBoardView* Board) {
   }
 }
 
+void TyOZAlert::Seen(const std::string& LogInName, const std::string& Status) {
+  // Matched as CheckAlerts matches the board's rows.
+  for (int i = 0; i < Alerts->Count() / 3; ++i)
+    if (Alerts->Strings(3 * i) == LogInName) Alerts->SetStrings(3 * i + 2, Status);
+}
+
 void TyOZAlert::Clear() { Alerts->Clear(); }
 
 void TyOZAlert::FillList(TStrings* Names) {

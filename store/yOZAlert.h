@@ -18,6 +18,9 @@ public:
 
   void AddAlert(const std::string& LogInName, const std::string& Name, const std::string& Status);
   void CheckAlerts(IBoardView* Board);
+  // This copy has just written Status for LogInName: a watched user's last seen status becomes it, so
+  // the board's next check does not announce the copy's own change back to it as someone else's.
+  void Seen(const std::string& LogInName, const std::string& Status);
   void Clear();
   void FillList(TStrings* Names);
   int IndexOf(const std::string& Text) const;

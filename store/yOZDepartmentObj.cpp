@@ -25,7 +25,7 @@ TYOZDepartment::~TYOZDepartment() = default;
 std::string TYOZDepartment::DataSetName() {
   TyOZCBRec rec;
   Settings->LoadSettings(rec);
-  return AddBackslash(rec.yOZDBasePath) + "yOZDeps";
+  return AddBackslash(rec.yOZDBasePath) + DepartmentFileName;
 }
 
 // The open's result is left unchecked on purpose: the next call on the closed handle fails with

@@ -10,6 +10,9 @@
 #include "yOZCB.h"
 #include "yOZViews.h"
 
+// The department list's data set in the database folder.
+constexpr const char* DepartmentFileName = "yOZDeps";
+
 class TYOZDepartment : public TObject {
 public:
   TYOZDepartment();

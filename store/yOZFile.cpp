@@ -222,6 +222,26 @@ void TyOZFile::UpdateUser(TUser* User) {
   if (!UserFile->Replace(rec.Data, UserFile->LastKey)) RecordNotWritten("the change was not saved");
 }
 
+void TyOZFile::LoadUser(const std::string& LogInName, TUser& User) {
+  OpenUserFile("Unable to access the yOZ database location ", ofErrorText);
+  TIsamFileCloser closer(UserFile);
+  TUserRec rec;
+  if (!UserFile->GetEqual(rec.Data, TUserRec::ixLogInName, LogInName))
+    throw Exception("Unable to perform lookup on user " + LogInName + " " + UserFile->ErrorText());
+  TakeUser(rec, User);
+}
+
+void TyOZFile::UpdateComments(const std::string& LogInName, const std::string& Comments) {
+  OpenUserFile("Unable to update user - unable to access the yOZ database location ", ofPermission);
+  TIsamFileCloser closer(UserFile);
+  TUserRec rec;
+  if (!UserFile->GetEqual(rec.Data, TUserRec::ixLogInName, LogInName))
+    throw Exception("Unable to perform lookup on user " + LogInName + " " + UserFile->ErrorText());
+  rec.SetComments(Comments);
+  rec.SetUpdated(DateTimeToStr(Now()));
+  if (!UserFile->Replace(rec.Data, UserFile->LastKey)) RecordNotWritten("the change was not saved");
+}
+
 void TyOZFile::UpdateChangedDetails(const TUser& Shown, const TUser& Edited) {
   OpenUserFile("Unable to update user - unable to access the yOZ database location ", ofPermission);
   TIsamFileCloser closer(UserFile);

@@ -21,6 +21,9 @@ class TyOZAlert;
 extern bool IsAdministrator;
 extern bool ShowOfflineUsers;
 
+// The shared options' file in the database folder.
+constexpr const char* ConfigFileName = "yOZ.cfg";
+
 // The record of "yOZ.cfg": 33 bytes.
 struct TyOZConfigRec {
   uint8_t LogType = 0;  // 0 none, 1 text log, 2 comma-separated log
@@ -114,6 +117,10 @@ public:
   void RegisterCurrentUser();
   void LoadCurrentUser();
   void UpdateUser(TUser* User);
+  // Another user's record, found by his login; raises when it is not there.
+  void LoadUser(const std::string& LogInName, TUser& User);
+  // Writes Comments into the record of LogInName, the rest as it is stored now (no log line).
+  void UpdateComments(const std::string& LogInName, const std::string& Comments);
   // An administrator's edit of a user (found by Edited's LogInName): the record is read again and only
   // the details in which Edited differs from Shown (as they were read when the user was chosen) are
   // written, so what changed meanwhile elsewhere, such as the user's own new status, is kept. A new

@@ -203,7 +203,7 @@ TyOZConfigRec TyOZFile::ReadConfig() {
   // "Unkown" on purpose: the program's messages are kept word for word, and its tests match them.
   if (Trim(DBPath).empty()) throw Exception("Unkown yOZ database location");
   TyOZConfigRec rec;
-  const std::string fileName = AddBackslash(DBPath) + "yOZ.cfg";
+  const std::string fileName = AddBackslash(DBPath) + ConfigFileName;
   if (!FileExists(fileName)) {
     HANDLE h = CreateFileA(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -228,7 +228,7 @@ void TyOZFile::WriteConfig(const TyOZConfigRec& Rec) {
   if (Trim(DBPath).empty()) throw Exception("Unkown yOZ database location");
   AllowMessages = Rec.AllowMessages != 0;
   LogType = Rec.LogType;
-  const std::string fileName = AddBackslash(DBPath) + "yOZ.cfg";
+  const std::string fileName = AddBackslash(DBPath) + ConfigFileName;
   for (int attempt = 0; attempt < ConfigAttempts; ++attempt) {
     if (attempt > 0) WinUtilsRetryPause(ConfigRetryPauseMs);
     TConfigFile file(fileName);

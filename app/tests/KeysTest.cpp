@@ -65,7 +65,7 @@ TEST_F(Keys, EveryShortcutWorksWithTheFocusInTheTreeTheBoardOrAButton) {
   Form = MakeMainWindow(true);
   ASSERT_NE(Form, nullptr);
   int comments = 0, settings = 0, pickers = 0;
-  MainDialogs.Comments = [&] { ++comments; };
+  MainDialogs.Comments = [&](const std::string&) { ++comments; };
   MainDialogs.Settings = [&](TyOZCBRec&, TyOZConfigRec&) {
     ++settings;
     return int(mrCancel);

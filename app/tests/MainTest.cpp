@@ -531,7 +531,7 @@ TEST_F(MainWindow, OutOfOfficeOpensTheCommentDialogAfterTheStatusIsWritten) {
   Start([](TyOZCBRec& r) { r.AutoComment = true; });
   std::string statusWhenAsked;
   int asked = 0;
-  MainDialogs.Comments = [&] {
+  MainDialogs.Comments = [&](const std::string&) {
     ++asked;
     statusWhenAsked = ReadUser(Folder.Path(), Login()).Status();
   };

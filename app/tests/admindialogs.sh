@@ -20,6 +20,8 @@ tool_statuses=436
 settings "$M1" 560 460
 settings "$M2" 860 300
 alice seed 'Y:\' 'ALICE:1:Sales:' 'BOB:0:Support:' 'CAROL:0:Sales:' || fail "seeding"
+# The database keeps no log and allows no messages at first (yOZ.cfg: one record of zeros).
+head -c 33 /dev/zero >"$share/yOZ.cfg"
 
 start_board 1 1
 start_board 2 2 OK
@@ -106,21 +108,32 @@ bob_lists() {  # bob_lists <command: ctrl+C | filter> <picker caption>: BOB's pi
   bob list "$2" | tr '\n' ' '
   bob click-button "$2" '&Close' >/dev/null && bob gone "$2" >/dev/null
 }
+# BOB opens his tree's top node to see the departments.
+bob click-tree "$all" Departments && bob key "$all" RIGHT || fail "opening the tree on machine 2"
+until_shows '^Sales Support / Departments$' departments bob "$all" || fail "board 2's tree"
 alice click-tool "$all" $tool_departments 36 && alice wait "$deps" || fail "no departments dialog"
 alice click-edit "$deps" 1 && alice type "$deps" Finance && alice click-button "$deps" '&Add' || fail "adding Finance"
 until_shows '^Finance Sales Support $' joined alice list "$deps" || fail "departments"
+# BOB's running board follows the list within a board period, as it follows the users.
+until_shows '^Finance Sales Support / Departments$' departments bob "$all" || fail "board 2's tree lacks Finance"
 [ "$(bob_lists filter 'Please select Department')" = "Finance Sales Support " ] || fail "BOB's picker lacks Finance"
 alice click-entry "$deps" Finance && alice click-edit "$deps" 1 && alice key "$deps" END && alice key "$deps" BACK*30 \
   && alice type "$deps" 'Finance UK' && alice click-button "$deps" '&Update' || fail "renaming Finance"
 until_shows '^Finance UK Sales Support $' joined alice list "$deps" || fail "departments after renaming"
 [ "$(bob_lists filter 'Please select Department')" = "Finance UK Sales Support " ] || fail "BOB's picker lacks Finance UK"
+until_shows '^Finance UK Sales Support / Departments$' departments bob "$all" || fail "board 2's tree lacks Finance UK"
+# BOB filters on Finance UK; once it is deleted his board shows every department again.
+bob click-tree "$all" 'Finance UK' && bob wait 'yOZ - Filtered on Finance UK' || fail "filtering on Finance UK"
 alice click-entry "$deps" 'Finance UK' && alice click-button "$deps" '&Delete' || fail "deleting Finance UK"
 text=$(alice answer Information Yes) || fail "no question"
 [ "$text" = 'Are you sure you want to delete the Department "Finance UK"' ] || fail "question: $text"
 until_shows '^Sales Support $' joined alice list "$deps" || fail "departments after deleting"
+bob wait "$all" || fail "board 2 stays filtered on the deleted Finance UK"
+until_shows '^Sales Support / Departments$' departments bob "$all" || fail "board 2's tree keeps Finance UK"
+[ "$(bob board "$all" | wc -l)" -eq 2 ] || fail "board 2 does not show every user: $(bob board "$all")"
 [ "$(bob_lists filter 'Please select Department')" = "Sales Support " ] || fail "BOB's picker keeps Finance UK"
 alice click-button "$deps" '&Close' && alice gone "$deps" || fail "closing the departments dialog"
-echo "ok: departments added, renamed and deleted on machine 1 reach machine 2's picker"
+echo "ok: departments added, renamed and deleted on machine 1 reach machine 2's picker and running tree"
 
 alice click-tool "$all" $tool_statuses 36 && alice wait "$stats" || fail "no statuses dialog"
 alice list "$stats" | grep -qx Offline && fail "Offline is listed"
@@ -174,6 +187,43 @@ bob click-button Comments '&Ok' && bob gone Comments || fail "Ok"
 until_shows '^BOB\|.*\|back at three$' alice board "$all" || fail "board 1 does not show BOB's comment"
 [ "$(alice record 'Y:\' BOB | cut -d'|' -f5)" = "back at three" ] || fail "BOB's stored comment"
 echo "ok: a comment set on machine 2 shows on machine 1's board"
+
+# --- ALICE sends BOB out of office: the comment asked is his; her own change is no alert to her -----
+# She watches BOB (the row popup's last entry), then with his row chosen presses Ctrl+O.
+alice click-row "$all" BOB && alice key "$all" APPS && until_shows '^-?[0-9]+,' alice popup-rect \
+  && alice menu-key UP && alice menu-key RETURN && until_gone '^-?[0-9]+,' alice popup-rect || fail "watching BOB"
+alice key "$all" ctrl+O && alice wait Comments || fail "no comment dialog after Ctrl+O"
+[ "$(alice record 'Y:\' BOB | cut -d'|' -f2)" = "Out of office" ] || fail "BOB is not out of office"
+[ "$(alice text Comments TEdit)" = 'back at three' ] || fail "the dialog shows '$(alice text Comments TEdit)', not BOB's comment"
+# BOB goes to lunch meanwhile: her alert tells his change only, not hers before it.
+bob key "$all" ctrl+L || fail "Ctrl+L on machine 2"
+text=$(alice answer Information OK) || fail "no alert for BOB's lunch"
+grep -Eq '^Status update from yOZ at [^|]+\|\|BOB has changed status from "Out of office" to "At lunch"\|?$' <<<"$text" \
+  || fail "the alert says: $text"
+alice held Comments || fail "the comment dialog does not hold the keyboard after the alert"
+alice key Comments END && alice key Comments BACK*30 && alice type Comments 'back Monday' && alice key Comments RETURN \
+  && alice gone Comments || fail "typing the comment"
+[ "$(alice record 'Y:\' BOB | cut -d'|' -f2,5)" = 'At lunch|back Monday' ] || fail "BOB's record: $(alice record 'Y:\' BOB)"
+[ "$(alice record 'Y:\' ALICE | cut -d'|' -f5)" = '' ] || fail "ALICE's comment: $(alice record 'Y:\' ALICE)"
+[ "$(grep -c 'Status update' "$out/dialogs-1.log")" = 1 ] || fail "ALICE's alerts: $(grep 'Status update' "$out/dialogs-1.log")"
+echo "ok: an administrator's Out of office asks for and stores the colleague's comment, and is no alert to her"
+
+# --- the options ALICE sets reach BOB's running board: a log, and messages -------------------------
+alice click-row "$all" ALICE && alice key "$all" ctrl+S && alice wait Settings || fail "no settings dialog"
+alice click-tab Settings Options && alice pick Settings 3 Text || fail "picking the text log"
+alice click-tab Settings Messages && alice click-button Settings 'Allow messages (Administrators only)' || fail "allowing messages"
+alice click-button Settings '&Ok' && alice gone Settings || fail "OK in the settings"
+# A message to BOB: his board, which started while messages were not allowed, announces it.
+alice send 'Y:\' BOB ALICE 'Allowed' 'now' || fail "sending to BOB"
+until_true grep -q '^Information|OK|OK|You have a new yOZ message$' "$out/dialogs-2.log" || fail "no announcement on machine 2"
+bob key "$all" ctrl+W || fail "Ctrl+W on machine 2"
+until_shows '^BOB\|Away from desk\|' alice record 'Y:\' BOB || fail "BOB is not away from his desk"
+# His copy appends the line just after it has written his record.
+until_true grep -q 'BOB (BOB) status changed from "At lunch" to "Away from desk"' "$share/yOZLog.txt" \
+  || fail "no log line for BOB"
+text=$(alice answer Information OK) || fail "no alert for BOB away from his desk"
+grep -q 'BOB has changed status from "At lunch" to "Away from desk"' <<<"$text" || fail "the alert says: $text"
+echo "ok: the log and messages an administrator allows reach a running colleague's board"
 
 alice key "$all" alt+H && alice key "$all" ENTER || fail "opening Help > About"
 alice wait About || fail "no about box"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Boxes the board raises while the user types in another program, where a program cannot take the
-# foreground: a display of its own run by a window manager that refuses focus stealing (xfwm4 with its
-# prevention on), not Wine's virtual desktop. Another X program holds the keyboard; a message from a
-# second machine arrives, then that machine's user changes status (an alert); then each comes while the
-# other's box is still open. Each box must stand above the other program in the window manager's
-# stacking order, the keys typed there must stay there, the board must call for attention, and the
-# boxes answered with the pointer let the board go on. With two boxes open, the board's task-bar button
-# leaves the one that can be answered above the one it blocks. First, a dialog that blocks the board
-# stays above it after a click on the board's title bar and after its task-bar button.
-# Screenshots land in <build>/app-foreground/.
+# Windows of the board that wait for an answer, on a display of its own run by a window manager that
+# refuses focus stealing (xfwm4 with its prevention on, not Wine's virtual desktop) with tint2 as task
+# bar and tray, every act a real click or key. First a table: every kind of waiting window (a modal
+# dialog, a box the user raised, a box a timer raised while the user worked on the board or typed in
+# another program, two such boxes, a dialog opened from the tray while the board was there) against
+# every act (a click on the board's title bar and on its list, its task-bar button while it is active
+# and while another program is, a tray double-click): after each, the waiting window is in view above
+# the board with the keyboard and the board takes no input, and once answered the board goes on.
+# Then boxes the board raises while the user types in another program, where a program cannot take
+# the foreground: another X program holds the keyboard; a message from a second machine arrives, then
+# that machine's user changes status (an alert); then each comes while the other's box is still open.
+# Each box must stand above the other program in the window manager's stacking order, the keys typed
+# there must stay there, the board must call for attention, and the boxes answered with the pointer let
+# the board go on. With two boxes open, the board's task-bar button leaves the one that can be answered
+# above the one it blocks. Screenshots land in <build>/app-foreground/.
 set -euo pipefail
 build=$1
 tag=foreground
@@ -37,43 +42,44 @@ XDG_CONFIG_HOME=$config NO_AT_BRIDGE=1 dbus-run-session -- sh -c 'echo $$ >"$0";
 until_true test -s "$out/wm.pid" || fail "the window manager did not start"
 pids+=("$(cat "$out/wm.pid")")
 until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager on $DISPLAY"
-# tint2 as task bar and tray, laid out so that a button's place follows from the windows it stands
-# for: buttons 150 pixels wide from the left edge, in the order of their titles, the tray right of them.
-# Without transparency: on a transparent panel the tray's icons got no click.
-cat >"$out/tint2rc" <<'EOF'
+
+# The task bar and tray: tint2, its task buttons of one width from the left edge, in the order the
+# window manager took the windows, its tray at the right end.
+task_width=160
+cat >"$out/tint2rc" <<EOF
 panel_items = TS
 panel_size = 100% 30
 panel_position = bottom center horizontal
+panel_layer = top
 panel_padding = 0 0 0
 taskbar_padding = 0 0 0
-taskbar_name = 0
-taskbar_sort_order = title
-task_maximum_size = 150 30
-task_padding = 2 2 4
-systray_padding = 0 4 2
-systray_icon_size = 24
+task_maximum_size = $task_width 30
+taskbar_sort_order = none
 mouse_left = toggle_iconify
-disable_transparency = 1
+systray_padding = 0 3 0
+systray_icon_size = 24
 EOF
 tint2 -c "$out/tint2rc" >"$out/tint2.out" 2>&1 &
 pids+=($!)
-until_true eval '[ -n "$(xdotool search --class tint2 2>/dev/null)" ]' || fail "the task bar did not start"
+until_true eval '[ -n "$(xdotool search --name "^tint2\$" 2>/dev/null)" ]' || fail "no task bar"
 
-# The other program: an entry holding the keyboard, its window over part of the board. As toolkit
+# The other programs: an entry holding the keyboard, its window over part of the board. As toolkit
 # programs do, it notes each key and click as the user's last action (_NET_WM_USER_TIME), by which
-# the window manager judges focus stealing; its text goes to a file after each key.
+# the window manager judges focus stealing; its text goes to a file after each key. A second one, as
+# xterm, notes none, so the window manager lets any new window take the keyboard from it.
 typed=$out/typed.txt
 cat >"$out/typing.tcl" <<'EOF'
-set out [lindex $argv 0]
-wm title . "typing here"
-# Over the left of the board (where its boxes come), the entry above the board's top edge.
-wm geometry . 600x700+100+180
+lassign $argv out title geometry usertime
+wm title . $title
+wm geometry . $geometry
 entry .e -width 40
 pack .e
-proc usertime {t} { exec xprop -name {typing here} -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME $t }
+proc usertime {t} { exec xprop -name $::title -f _NET_WM_USER_TIME 32c -set _NET_WM_USER_TIME $t }
 proc save {} { set f [open $::out.tmp w]; puts -nonewline $f [.e get]; close $f; file rename -force $::out.tmp $::out }
-bind .e <KeyPress> {usertime %t}
-bind .e <ButtonPress> {usertime %t}
+if {$usertime} {
+  bind .e <KeyPress> {usertime %t}
+  bind .e <ButtonPress> {usertime %t}
+}
 bind .e <KeyRelease> save
 bind .e <Escape> {.e delete 0 end}
 focus .e
@@ -117,40 +123,7 @@ click_title() {
   top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3)
   xdotool mousemove $((x + w - 100)) $((y - top / 2)) click 1
 }
-# from_task_bar: what a click on the board's task-bar button sends to the window manager: a pager's
-# request to activate the window the button stands for, the application window the board belongs to.
-from_task_bar() {
-  local button
-  button=$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')
-  [ -n "$button" ] || fail "the board belongs to no window with a task-bar button"
-  xdotool windowactivate "$button" 2>/dev/null || true
-}
 demands_attention() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION; }
-# tasks: the titles of the windows the task bar has a button for, in its order.
-tasks() {
-  local w
-  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'); do
-    xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
-    xprop -id "$w" WM_NAME | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'
-  done | LC_ALL=C sort
-}
-has_task() { tasks | grep -qx "$1"; }
-# click_task <title>: the pointer pressed on the task-bar button of the window with that title.
-click_task() {
-  local i
-  i=$(tasks | grep -nx "$1" | cut -d: -f1)
-  [ -n "$i" ] || fail "no task-bar button for \"$1\""
-  xdotool mousemove $(((i - 1) * 150 + 75)) $(($(xdotool getdisplaygeometry | cut -d' ' -f2) - 15)) click 1
-}
-# tray_double_click: the pointer pressed twice on the board's icon in the task bar's tray (Wine's
-# explorer holds the icon and hands the clicks on to the program).
-tray_double_click() {
-  local place x y
-  place=$(xwininfo -tree -id "$(xdotool search --class tint2 | head -1)" | awk '/"explorer.exe"/ {print $NF; exit}')
-  [ -n "$place" ] || fail "no icon in the tray"
-  IFS=+ read -r _ x y <<<"$place"
-  xdotool mousemove $((x + 11)) $((y + 11)) click --repeat 2 --delay 80 1
-}
 
 seed_and_start() {
   settings "$M1" 560 400
@@ -232,7 +205,7 @@ two_boxes() {
   until_true demands_attention "$board" || fail "the board does not call for attention ($name)"
   # The board's task-bar button: the box that can be answered stays above the one it blocks, so the OK
   # in view is the one that answers.
-  from_task_bar
+  task_button
   until_true above "$board" "$entry" || fail "the task-bar button did not bring the board forward ($name)"
   until_true above "$second" "$first" || {
     shot "$name-task-bar"
@@ -250,108 +223,251 @@ two_boxes() {
   echo "ok: $name"
 }
 
-# dialog_above <name> <key> <caption>: the dialog that key opens over the board stays above the board
-# after a click on the board's title bar and after the task-bar button, and Esc closes it.
-dialog_above() {
-  local name=$1 caption=$3 board entry dialog
+# ---------------------------------------------------------------------------------------------------
+# The table: every kind of window that waits for an answer against every act.
+
+panel() { xdotool search --name '^tint2$' 2>/dev/null | head -1; }
+# The windows tint2 lists, in its order: those the window manager took, in the order it took them, less
+# the ones a task bar leaves out.
+task_windows() {
+  local w
+  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'); do
+    xprop -id "$w" _NET_WM_STATE | grep -q SKIP_TASKBAR && continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q 'DOCK\|DESKTOP\|TOOLBAR\|MENU\|SPLASH' && continue
+    echo "$w"
+  done
+}
+# task_button: the pointer pressed on yOZ's task-bar button, which stands for the window the board
+# belongs to.
+task_button() {
+  local app i y
+  app=$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')
+  i=$(task_windows | grep -nx "${app:-none}" | cut -d: -f1)
+  [ -n "$i" ] || { shot task-bar; fail "yOZ has no task-bar button"; }
+  y=$(xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4 + 15}')
+  xdotool mousemove $(((i - 1) * task_width + task_width / 2)) "$y" click 1
+}
+# tray_icon: the place (x y) of the middle of yOZ's tray icon, the one icon in the tray. Wine now and
+# then moves the icon's window inside the tray's socket by the socket's place on the screen, out of
+# sight and out of reach of the pointer (WINE.md): it is put back first, as a tray redrawn would.
+tray_icon() {
+  local socket icon
+  socket=$(xwininfo -children -id "$(panel)" | awk '/ 24x24\+/ {print $1; exit}')
+  [ -n "$socket" ] || return 0
+  icon=$(xwininfo -children -id "$socket" | awk '/ 24x24/ {print $1; exit}')
+  if [ -n "$icon" ] && ! xwininfo -id "$icon" | grep -q 'Relative upper-left X:  0$'; then
+    echo "the tray icon's window lay outside its socket: $(xwininfo -id "$icon" | grep Relative | tr -s ' \n' ' ')" >&2
+    xdotool windowmove "$icon" 0 0
+    until_true eval 'xwininfo -id "$icon" | grep -q "Relative upper-left X:  0\$"' || fail "the tray icon cannot be put back"
+  fi
+  xwininfo -id "$socket" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {print x + 12, $4 + 12}'
+}
+tray_click() {
+  local place
+  place=$(tray_icon)
+  [ -n "$place" ] || { shot tray; fail "yOZ has no tray icon"; }
+  # shellcheck disable=SC2086
+  xdotool mousemove $place click "$@"
+}
+in_view() { xwininfo -id "$1" | grep -q IsViewable && ! xprop -id "$1" _NET_WM_STATE | grep -q HIDDEN; }
+yoz_focused() { xprop -id "$(xdotool getwindowfocus)" WM_CLASS 2>/dev/null | grep -qi '"yoz.exe"'; }
+
+# rule_holds <case>: every waiting window ($waiting, the one that can be answered last) is in view and
+# above the board, each above the one before; the last has the keyboard; the board takes no input.
+rule_holds() {
+  local name=$1 board w below
+  board=$(xwin "$all")
+  [ -n "$board" ] || { shot "$name"; fail "$name: the board is not in view"; }
+  below=$board
+  for w in $waiting; do
+    until_true in_view "$w" || { shot "$name"; fail "$name: a waiting window is not in view"; }
+    until_true above "$w" "$below" || { shot "$name"; fail "$name: a waiting window is below the board or the box it blocks"; }
+    below=$w
+  done
+  until_true focused "$below" || { shot "$name"; fail "$name: the keyboard is not in the window that can be answered"; }
+  [ "$(alice enabled "$all")" = 0 ] || { shot "$name"; fail "$name: the board takes input while a window waits"; }
+  # And so it stays once the board has handled what the act sent it.
+  alice answers "$all" 10000 || fail "$name: the board does not answer"
+  below=$board
+  for w in $waiting; do
+    above "$w" "$below" || { shot "$name"; fail "$name: a waiting window fell below the board or the box it blocks"; }
+    below=$w
+  done
+  focused "$below" || { shot "$name"; fail "$name: the keyboard left the window that can be answered"; }
+}
+# click_button <caption> <button> [text part]: the pointer pressed at that button of that window.
+click_button() {
+  local rect bx by bw bh
+  rect=$(alice button-rect "$@") || fail "no button $2 in $1"
+  IFS=, read -r bx by bw bh <<<"$rect"
+  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+}
+
+# The kinds: open_<kind> leaves the windows that wait in $waiting, answer_<kind> answers them.
+on_board() {
+  click_on "$board" 480 200
+  until_true yoz_focused || fail "the board did not take the click ($1)"
+}
+statuses=("At lunch" "In a meeting" "Away from desk" "On holiday" "Available")
+changes=0
+# status_change: Bob's next status, which Alice's alert list reports.
+status_change() {
+  status=${statuses[changes++ % ${#statuses[@]}]}
+  bob set-status 'Y:\' "$status" || fail "Bob's status change"
+}
+open_dialog() {
+  on_board dialog
+  xdotool key ctrl+t
+  until_true eval '[ -n "$(xwin Comments)" ]' || fail "no Comments dialog came"
+  waiting=$(xwin Comments)
+}
+answer_dialog() { click_button Comments Cancel; }
+open_confirm() {
+  on_board confirm
+  xdotool key alt+t Up Return
+  until_true eval '[ -n "$(xwin Confirm)" ]' || fail "no box asked to clear the alert list"
+  waiting=$(xwin Confirm)
+}
+answer_confirm() { click_button Confirm No; }
+# A box a timer raised while the user worked on the board, and one while she typed in another program.
+open_alert() {
+  on_board alert
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came"
+  waiting=$(boxes)
+}
+answer_alert() { click_button Information OK; }
+open_unasked() {
+  typing_elsewhere unasked
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came"
+  waiting=$(boxes)
+}
+answer_unasked() { click_button Information OK; }
+# Two boxes one after the other while the user types in a program that records no user time: the
+# window manager gives the first the keyboard, the program hands it on to the second, which a key
+# answers. Then a third comes over the first.
+open_two() {
+  local first
+  on_board two
+  click_on "$plain" 30 10
+  until_true focused "$plain" || fail "the plain program did not take the keyboard"
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no first alert came"
+  first=$(boxes)
+  first_status=$status
+  status_change
+  until_true eval '[ "$(boxes | wc -l)" = 2 ]' || fail "no second alert came"
+  xdotool key space
+  until_true eval '[ "$(boxes)" = "$first" ]' || { shot two; fail "the keyboard stays in the first box, which the second blocks"; }
+  status_change
+  until_true eval '[ "$(boxes | wc -l)" = 2 ]' || fail "no third alert came"
+  waiting="$first $(boxes | grep -vx "$first")"
+}
+answer_two() {
+  click_button Information OK "to \"$status\""
+  until_true eval '[ "$(boxes | wc -l)" = 1 ]' || fail "the second box stays after its OK was clicked"
+  click_button Information OK "to \"$first_status\""
+}
+# A dialog opened from the tray menu while the board was in the tray, then the board brought back.
+open_picker() {
+  on_board picker
+  task_button
+  until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray"
+  tray_click 3
+  until_true eval '[ "$(alice shown "#32768")" = 1 ]' || fail "no tray menu"
+  # Its tenth of twelve rows (two separators, each about half a row, below the row): the keys would go
+  # to the program that has the keyboard.
+  local mx my mw mh
+  IFS=, read -r mx my mw mh <<<"$(alice client-rect "#32768")"
+  xdotool mousemove $((mx + mw / 3)) $((my + mh * 735 / 1000)) click 1
+  until_true eval '[ -n "$(xwin "Please select status")" ]' || fail "no status picker came from the tray menu"
+  waiting=$(xwin "Please select status")
+  tray_click --repeat 2 --delay 100 1
+  until_true eval '[ -n "$(xwin "$all")" ]' || fail "a tray double-click did not bring the board back"
+  board=$(xwin "$all")
+  rule_holds "picker, board back from the tray"
+}
+answer_picker() { click_button "Please select status" Close; }
+
+# The acts, each from another program in front (the first) and ending with yOZ active.
+to_other() {
+  click_on "$entry" 30 10
+  until_true above "$entry" "$board" || fail "the other program did not come above the board ($1)"
+}
+# wm_settled: the window manager has handled every event before (the pointer's too): it has moved the
+# plain program's window a pixel on request, which it does in turn.
+wm_settled() {
+  local x
+  x=$(xwininfo -id "$plain" | awk '/Absolute upper-left X/ {print $4}')
+  xdotool windowmove "$plain" $((x % 2 ? x - 1 : x + 1)) "$(xwininfo -id "$plain" | awk '/Absolute upper-left Y/ {print $4}')"
+  until_true eval '[ "$(xwininfo -id "$plain" | awk "/Absolute upper-left X/ {print \$4}")" != "$x" ]' ||
+    fail "the window manager does not answer ($1)"
+}
+# A click on the board's title bar and on its list, yOZ active or not as the kind left it.
+act_title() {
+  click_title "$board"
+  wm_settled "$1"
+}
+act_body() {
+  click_on "$board" 480 200
+  wm_settled "$1"
+}
+act_task_other() {
+  to_other "$1"
+  task_button
+  until_true above "$board" "$entry" || fail "the task-bar button did not bring the board forward ($1)"
+}
+# tint2 minimises the active program; the board goes to the tray and comes back from it.
+act_task_active() {
+  to_other "$1"
+  click_on "$board" 480 200
+  until_true yoz_focused || fail "yOZ did not become active ($1)"
+  task_button
+  until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray ($1)"
+  tray_click --repeat 2 --delay 100 1
+  until_true eval '[ -n "$(xwin "$all")" ]' || fail "a tray double-click did not bring the board back ($1)"
+  board=$(xwin "$all")
+}
+# A tray double-click with another program in front brings the window that can be answered forward.
+act_tray() {
+  to_other "$1"
+  tray_click --repeat 2 --delay 100 1
+  until_true above "${waiting##* }" "$entry" || fail "a tray double-click did not bring yOZ forward ($1)"
+}
+
+table() {
+  local kind act name waiting
   board=$(xwin "$all")
   entry=$(xwin "typing here")
-  click_on "$board" 480 200
-  until_true focused "$board" || fail "the board did not take the click ($name)"
-  xdotool key "$2"
-  until_true eval '[ -n "$(xwin "$caption")" ]' || fail "no $name dialog came"
-  dialog=$(xwin "$caption")
-  until_true above "$dialog" "$board" || fail "the $name dialog came below the board"
-  # The other program comes above the board, then the board's title bar is clicked.
-  click_on "$entry" 30 10
-  until_true above "$entry" "$board" || fail "the other program did not come above the board ($name)"
-  click_title "$board"
-  until_true above "$board" "$entry" || fail "the click on the board's title bar did not raise it ($name)"
-  above "$dialog" "$board" || { shot "$name-title-click"; fail "the $name dialog fell behind the board after a click on its title bar"; }
-  shot "$name-title-click"
-  click_on "$entry" 30 10
-  until_true above "$entry" "$board" || fail "the other program did not come above the board ($name)"
-  from_task_bar
-  until_true above "$board" "$entry" || fail "the task-bar button did not bring the board forward ($name)"
-  above "$dialog" "$board" || { shot "$name-task-bar"; fail "the $name dialog is behind the board after the task-bar button"; }
-  until_true focused "$dialog" || fail "the $name dialog has not the keyboard after the task-bar button"
-  xdotool key Escape
-  until_true eval '[ -z "$(xwin "$caption")" ]' || fail "Esc did not close the $name dialog"
-  alice answers "$all" 10000 || fail "the board does not answer after the $name dialog"
-  [ "$(alice enabled "$all")" = 1 ] || fail "the board stays blocked after the $name dialog"
-  echo "ok: $name dialog stays above the board"
-}
-
-# The windows the start waits on, before the board is ready: the database wizard of a first start (no
-# board behind it), the first run's question and a message waiting at start (each over the board).
-# Each has a task-bar button that brings it back above the other program, with the keyboard; the
-# board behind shows its caption; and a tray double-click brings the waiting window forward and shows
-# no board that is not ready. Each start ends as its user ends it.
-start_waits() {
-  local name=$1 window=$2 button=$3 entry wnd
-  entry=$(xwin "typing here")
-  wnd=$(xwin "$window")
-  [ -n "$wnd" ] || fail "no $name"
-  until_true has_task "$button" || { shot "$name-no-button"; fail "no task-bar button for the $name ($(tasks | tr '\n' ,))"; }
-  if [ "$name" != wizard ] && [ -z "$(xwin "$all")" ]; then
-    shot "$name-caption"
-    fail "the board behind the $name has no caption"
-  fi
-  click_on "$entry" 30 10
-  until_true focused "$entry" || fail "the other program did not take the keyboard ($name)"
-  click_task "$button"
-  until_true focused "$wnd" || { shot "$name-task"; fail "the task-bar button did not bring the $name forward with the keyboard"; }
-  until_true above "$wnd" "$entry" || fail "the $name is below the other program after its task-bar button"
-  click_on "$entry" 30 10
-  until_true focused "$entry" || fail "the other program did not take the keyboard ($name)"
-  tray_double_click
-  until_true focused "$wnd" || { shot "$name-tray"; fail "a tray double-click did not bring the $name forward with the keyboard"; }
-  until_true above "$wnd" "$entry" || fail "the $name is below the other program after a tray double-click"
-  if [ "$name" = wizard ] && alice client-rect TfrmMain >/dev/null; then
-    shot "$name-board"
-    fail "a tray double-click showed a board over the wizard"
-  fi
-  shot "$name-forward"
-  echo "ok: the $name is reached from its task-bar button and the tray"
-}
-start_windows() {
-  # Alice's board ends; each start below is a new one.
-  alice key "$all" ctrl+X || fail "File > Exit"
-  until_ended "$board_pid" || fail "the board still runs after File > Exit"
-  local wiz='Database Wizard' text
-  settings "$M1" 560 400 nofolder '"yOZDBasePath"=-'
-  start_board 1 wizard
-  alice wait "$wiz" || fail "no wizard"
-  start_waits wizard "$wiz" "$wiz"
-  alice click-button "$wiz" '&Cancel' || fail "Cancel in the wizard"
-  alice answer Confirm No >/dev/null && alice answer Information OK >/dev/null || fail "the boxes after the wizard"
-  until_ended "$board_pid" || fail "yOZ still runs after the wizard was cancelled"
-
-  settings "$M1" 560 400 '"FirstTimeRun"=dword:00000001'
-  start_board 1 firstrun
-  text=$(alice box Information) || fail "no first run's question"
-  grep -q 'start automatically' <<<"$text" || fail "the first box says: $text"
-  start_waits "first run's question" Information yOZ
-  alice answer Information No >/dev/null || fail "answering the first run's question"
-  alice key "$all" ctrl+X && until_ended "$board_pid" || fail "File > Exit after the first run"
-
-  settings "$M1" 560 400
-  bob send 'Y:\' ALICE BOB 'Waiting' 'Read me at start' || fail "the waiting message"
-  start_board 1 waiting
-  alice wait 'Read Message...' || fail "no waiting message read at start"
-  start_waits "message read at start" 'Read Message...' yOZ
-  alice close-box 'Read Message...' || fail "closing the message read at start"
-  alice gone 'Read Message...' && alice wait "$all" || fail "the board after the waiting message"
-  alice key "$all" ctrl+X && until_ended "$board_pid" || fail "File > Exit after the waiting message"
+  plain=$(xwin "typing plainly")
+  for kind in dialog confirm alert unasked two picker; do
+    for act in title body task_other task_active tray; do
+      name="$kind, $act"
+      "open_$kind"
+      "act_$act" "$name"
+      rule_holds "$name"
+      "answer_$kind"
+      until_true eval '[ "$(alice enabled "$all")" = 1 ]' || { shot "$name-answered"; fail "$name: the board stays blocked once answered"; }
+      alice answers "$all" 10000 || fail "$name: the board does not answer once the window was answered"
+      echo "ok: $name"
+    done
+  done
 }
 
 seed_and_start
-wish "$out/typing.tcl" "$typed" >"$out/typing.out" 2>&1 &
+# Over the left of the board (where its boxes come), the entry above the board's top edge; the plain
+# one clear of the board.
+wish "$out/typing.tcl" "$typed" "typing here" 600x700+100+180 1 >"$out/typing.out" 2>&1 &
 pids+=($!)
-until_true eval '[ -n "$(xwin "typing here")" ]' || fail "the other program did not show"
+wish "$out/typing.tcl" "$out/plain.txt" "typing plainly" 300x60+950+100 0 >"$out/plain.out" 2>&1 &
+pids+=($!)
+until_true eval '[ -n "$(xwin "typing here")" ] && [ -n "$(xwin "typing plainly")" ]' || fail "the other programs did not show"
 
-dialog_above comments ctrl+t Comments
-dialog_above settings ctrl+s Settings
+table
+# The boxes below report Bob's change from available: the table's changes came round to it.
+[ "$status" = Available ] || fail "the table left Bob '$status'"
+answered=$(grep -c '^Information|OK|OK|' "$out/dialogs-1.log")
 unasked_box message 'You have a new yOZ message' bob send 'Y:\' ALICE BOB Lunch 'At one?'
 unasked_box alert 'Status update from yOZ at .*BOB has changed status from "Available" to "At lunch"' \
   bob set-status 'Y:\' 'At lunch'
@@ -359,6 +475,5 @@ two_boxes "message over an alert" 'Status update from yOZ at' alert 'In a meetin
   'You have a new yOZ message' message Later
 two_boxes "alert over a message" 'You have a new yOZ message' message Tomorrow \
   'Status update from yOZ at' alert 'Available'
-grep -c '^Information|OK|OK|' "$out/dialogs-1.log" | grep -qx 6 || fail "the dialog log does not show every box answered OK"
+[ "$(grep -c '^Information|OK|OK|' "$out/dialogs-1.log")" = $((answered + 6)) ] || fail "the dialog log does not show every box answered OK"
 echo "ok: boxes raised by other machines' changes stand above the program in use and leave its keys alone"
-start_windows

@@ -62,6 +62,9 @@ boards_up() {
   bob wait "$all" || fail "board 2 did not come up"
   until_shows '^BOB\|Available\|' alice board "$all" || fail "board 1 does not show BOB"
 }
+# departments <alice|bob> <caption>: the departments under the top node of that board's tree, then
+# "/" and the chosen node, e.g. "Sales Support / Departments".
+departments() { "$1" tree "$2" | awk -F'|' '$1 == 1 { printf "%s ", $2 } $6 == "selected" { c = $2 } END { print "/ " c }'; }
 # The command's output lines joined by spaces, to compare a short list in one pattern.
 joined() { "$@" | tr '\n' ' '; }
 # settings <machine> <width> <height> [lines...]: a quiet board on Y:\ (fast timers, no first-run

@@ -112,12 +112,36 @@ alice click-button Settings '&Ok' && alice gone Settings || fail "OK on machine 
 keys alice ctrl+L || fail "Ctrl+L on machine 1"
 until_shows 'ALICE.*Available.*At lunch' cat "$share/board/yOZLog.csv" || fail "no CSV line for ALICE"
 # BOB's copy reads yOZ.cfg when his settings dialog opens (it shows the log type, not his to change).
+# He shows the departments again and updates his board by hand from now on (0 seconds: no timer).
 keys bob ctrl+S && bob wait Settings && bob click-tab Settings Options || fail "settings on machine 2"
 shot settings-options-user
-bob click-button Settings 'Cancel' && bob gone Settings || fail "Cancel on machine 2"
+bob click-tab Settings Display && bob click-edit Settings 1 TRzSpinEdit && bob key Settings DOWN*3 \
+  && bob click-button Settings 'Show departments' || fail "no timer, departments shown"
+bob click-button Settings '&Ok' && bob gone Settings || fail "OK on machine 2 again"
+until_shows '^0x0$' reg_value "$M2" UpdateDisplayTime || fail "interval 0"
 keys bob ctrl+L || fail "Ctrl+L on machine 2"
 until_shows 'BOB.*Available.*At lunch' cat "$share/board/yOZLog.csv" || fail "no CSV line for BOB"
 echo "ok: an administrator switches the log to CSV and status changes land in yOZLog.csv"
+
+# --- F5 on a board without a timer brings a department added meanwhile into its tree ----------------
+until_shows '^[1-9]' bob width "$all" TTreeView || fail "board 2 shows no department tree"
+bob click-tool "$all" 265 36 && bob wait 'Please select Department' || fail "no department picker"
+bob click-entry 'Please select Department' Sales && bob wait 'yOZ - Filtered on Sales' \
+  && bob gone 'Please select Department' || fail "filtering on Sales"
+alice click-tool "$all" 413 36 && alice wait 'Administer Departments' || fail "no departments dialog again"
+alice click-edit 'Administer Departments' 1 && alice type 'Administer Departments' Finance \
+  && alice click-button 'Administer Departments' '&Add' || fail "adding Finance"
+alice click-button 'Administer Departments' '&Close' && alice gone 'Administer Departments' || fail "closing"
+bob key 'yOZ - Filtered on Sales' F5 || fail "F5 on machine 2"
+# The filtered department stays chosen: the caption and the rows stay.
+until_shows '^Finance Sales / ' departments bob 'yOZ - Filtered on Sales' || {
+  bob wait "$all" 1 && fail "F5 dropped the filter on Sales"
+  fail "F5 left board 2's tree as it was"
+}
+[ "$(departments bob 'yOZ - Filtered on Sales')" = 'Finance Sales / Sales' ] || fail "F5 chose another node"
+[ "$(bob board 'yOZ - Filtered on Sales' | cut -d'|' -f1)" = "Bob Baker" ] || fail "board 2's rows after F5"
+bob click-tree 'yOZ - Filtered on Sales' Departments && bob wait "$all" || fail "back to all departments"
+echo "ok: F5 refills the tree of a board without a timer and keeps its chosen department"
 
 # --- BOB: the start-up shortcut, then another database folder --------------------------------------
 keys bob ctrl+S && bob wait Settings && bob click-tab Settings Options || fail "settings again"

@@ -351,6 +351,9 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   Owned<TForm> board(new TForm(nullptr));
   board->SetBounds(40, 40, 300, 200);
   board->Show();
+  // The user works in another program.
+  SetForegroundWindow(GetDesktopWindow());
+  ASSERT_TRUE(PumpUntil([] { return GetForegroundWindow() == nullptr || GetForegroundWindow() == GetDesktopWindow(); }));
   struct Look {
     HWND Box = nullptr;
     bool Topmost = false;
@@ -472,9 +475,9 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_EQ(button.Active, TBoxesMade::Boxes[1]);
   EXPECT_TRUE(button.AnswerableOnTop);
   EXPECT_FALSE(button.BlockedEnabled);
-  // The blocked box leaves the topmost layer while the second is open, and comes back to it after.
+  // The blocked box leaves the topmost layer while the second is open, and stays out of it after.
   EXPECT_FALSE(button.BlockedTopmost);
-  EXPECT_TRUE(second.FirstBoxTopmostAfter);
+  EXPECT_FALSE(second.FirstBoxTopmostAfter);
 
   // The second box answered before it belongs to the first: ended, it enabled the board it was made
   // over, which the first box still blocks.
@@ -495,6 +498,32 @@ TEST_F(DialogsTest, ABoxATimerRaisesStandsAboveOtherProgramsAndBelongsToTheFormS
   EXPECT_EQ(second.Answer.load(), mrOk);
   EXPECT_FALSE(second.BoardEnabledAfter);
   EXPECT_TRUE(first.BoardEnabledAfter);
+
+  // Raised while the program is in front, the box stays out of the topmost layer (where a window
+  // manager leaves it out of the board's raise) and takes the keyboard, as a box the user raises.
+  ASSERT_TRUE(PumpUntil([&] {
+    SetForegroundWindow(board->WindowHandle());
+    return GetForegroundWindow() == board->WindowHandle();
+  }));
+  Look inFront;
+  bool inFrontKeys = false;
+  BoxAnswerer d;
+  d.Caption = "Information";
+  d.Look = [&](HWND box) {
+    for (DWORD start = GetTickCount(); GetForegroundWindow() != box && GetTickCount() - start < 10000;) Sleep(10);
+    inFrontKeys = GetForegroundWindow() == box;
+    // Given the time a box raised in the background takes to go topmost (a tick), and some.
+    for (DWORD start = GetTickCount(); !(GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) && GetTickCount() - start < 2000;) Sleep(10);
+    looker(inFront, false)(box);
+  };
+  d.Start();
+  first.Answer = mrNone;
+  first.Next = nullptr;
+  firstTimer->SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return first.Answer != mrNone; }, 60000));
+  d.Join();
+  EXPECT_TRUE(inFrontKeys);
+  EXPECT_FALSE(inFront.Topmost);
 
   Look asked;
   BoxAnswerer c;

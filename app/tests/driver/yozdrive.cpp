@@ -1436,6 +1436,27 @@ int CmdRecord(const TCall& C) { return Record(C[2], C[3]); }
 int CmdAnswer(const TCall& C) { return Answer(C[2], C[3], C.IntOr(4, WaitMs)); }
 int CmdBox(const TCall& C) { return Box(C[2], C.IntOr(3, WaitMs)); }
 int CmdBoxButton(const TCall& C) { return BoxButton(C[2], C.IntOr(3, WaitMs)); }
+
+// The screen rectangle (left,top,width,height) of the button of that text in a shown window of that
+// caption (a form or a box; of boxes alike, the one whose text holds the part given), for a click by a
+// pointer of the display's own.
+int CmdButtonRect(const TCall& C) {
+  const std::string part = C.Argc > 4 ? C[4] : "";
+  for (DWORD start = GetTickCount(); GetTickCount() - start <= DWORD(WaitMs); Sleep(50))
+    for (HWND w = FindWindowExA(nullptr, nullptr, nullptr, C[2]); w; w = FindWindowExA(nullptr, w, nullptr, C[2])) {
+      if (!IsWindowVisible(w) || BoxText(w).find(part) == std::string::npos) continue;
+      for (const char* cls : {"TButton", "TBitBtn", "Button"})
+        for (HWND b : ChildrenByPlace(w, cls)) {
+          RECT r;
+          if (WithoutAmpersands(WindowText(b)) != WithoutAmpersands(C[3]) || !GetWindowRect(b, &r)) continue;
+          std::printf("%ld,%ld,%ld,%ld\n", long(r.left), long(r.top), long(r.right - r.left), long(r.bottom - r.top));
+          return 0;
+        }
+    }
+  std::fprintf(stderr, "no button %s in \"%s\"; the windows:\n", C[3], C[2]);
+  TellTopWindows();
+  return 1;
+}
 int CmdBoxLines(const TCall& C) { return BoxLines(C[2], C.IntOr(3, WaitMs)); }
 int CmdPress(const TCall& C) { return Press(C[2], C[3]); }
 int CmdChurn(const TCall& C) { return Churn(C[2], C[3], C.Int(4), C.Int(5), C.Int(6)); }
@@ -1841,6 +1862,7 @@ const TCommand FreeCommands[] = {
     {"answer", 2, CmdAnswer},
     {"box", 1, CmdBox},
     {"box-button", 1, CmdBoxButton},
+    {"button-rect", 2, CmdButtonRect},
     {"box-lines", 1, CmdBoxLines},
     {"press", 2, CmdPress},
     {"churn", 5, CmdChurn},

@@ -71,13 +71,16 @@ HWND WaitingWindow() {
   return find.Found;
 }
 
-// Above the other programs' windows and with the keyboard. Made the foreground alone, a window another
-// program covers stays under it under Wine with a window manager: the move to the top raises it.
+// In view above the other programs' windows, with the keyboard (under Wine with a window manager). It
+// is mapped anew: minimised by the window manager (the wizard, which has no minimise box, from its
+// task-bar button), it came back neither by a restore nor by a move to the top; and made the foreground
+// alone, a window another program covers stays under it: the move to the top raises it.
 void BringForward(HWND Wnd) {
   if (!Wnd) return;
-  if (IsIconic(Wnd)) ShowWindow(Wnd, SW_RESTORE);
-  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetForegroundWindow(Wnd);
+  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -400,7 +403,6 @@ void TfrmMain::FormActivate(TObject* Sender) {
     }
   });
   FillStartTree();
-  FStartDone = true;
 }
 
 void TfrmMain::ReadStartFiles() {
@@ -617,9 +619,9 @@ void TfrmMain::tmrScreenSaverTimer(TObject* Sender) {
 // Tray, closing, destruction, exceptions
 
 void TfrmMain::StTrayIconDblClick(TObject* Sender, TMouseButton Button, TShiftState Shift, bool& Handled) {
-  // The start waits for an answer (the wizard, the first run's question, a message read at start): that
-  // window comes forward, and the board, not ready yet, is not shown.
-  if (!FStartDone) {
+  // No database yet (the wizard of a first start, or a box about the folder, waits for an answer): that
+  // window comes forward, and the board, with nothing to show, stays hidden.
+  if (!yOZFile) {
     Handled = false;
     BringForward(WaitingWindow());
     return;

@@ -212,7 +212,6 @@ private:
   bool FAlertListRead = false;  // the activation has read the alert list (it may be saved back)
   int FStartFill = -1;  // the board's fill count after the activation filled it with every user
   bool FTreeChoiceShown = false;  // a node's choice has set the caption and the board's filter
-  bool FStartDone = false;  // the first activation has run to its end: the board is ready to be shown
   // The new messages for this login that the message timer found at its last look (as
   // TYOZMessage::WaitingMessages gives them): one not among them has come since and is announced.
   std::vector<std::string> FWaitingMessages;

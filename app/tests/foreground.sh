@@ -6,7 +6,10 @@
 # another program, two such boxes, a dialog opened from the tray while the board was there) against
 # every act (a click on the board's title bar and on its list, its task-bar button while it is active
 # and while another program is, a tray double-click): after each, the waiting window is in view above
-# the board with the keyboard and the board takes no input, and once answered the board goes on.
+# the board with the keyboard and the board takes no input, and once answered the board goes on. So too
+# for what the start waits on, each in a start of its own (the first run's question, a message read at
+# start, over a board that shows its caption), and for the database wizard of a first start, before any
+# board: its own task-bar button and the tray bring it back, and no board shows.
 # Then boxes the board raises while the user types in another program, where a program cannot take
 # the foreground: another X program holds the keyboard; a message from a second machine arrives, then
 # that machine's user changes status (an alert); then each comes while the other's box is still open.
@@ -237,28 +240,32 @@ task_windows() {
     echo "$w"
   done
 }
-# task_button: the pointer pressed on yOZ's task-bar button, which stands for the window the board
-# belongs to.
+# task_button [X window]: the pointer pressed on the task-bar button of that window, by default yOZ's,
+# which stands for the window the board belongs to.
 task_button() {
   local app i y
-  app=$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')
-  i=$(task_windows | grep -nx "${app:-none}" | cut -d: -f1)
+  app=${1:-$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')}
+  i=$(task_windows | grep -nx "$(hex "${app:-0}")" | cut -d: -f1) || true
   [ -n "$i" ] || { shot task-bar; fail "yOZ has no task-bar button"; }
   y=$(xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4 + 15}')
   xdotool mousemove $(((i - 1) * task_width + task_width / 2)) "$y" click 1
 }
 # tray_icon: the place (x y) of the middle of yOZ's tray icon, the one icon in the tray. Wine now and
 # then moves the icon's window inside the tray's socket by the socket's place on the screen, out of
-# sight and out of reach of the pointer (WINE.md): it is put back first, as a tray redrawn would.
+# sight and out of reach of the pointer, and at times keeps a stale place of its own for a window in
+# view, where clicks on it then go (WINE.md): the window is moved a pixel and put back first, as a tray
+# redrawn would, which tells Wine its place anew.
 tray_icon() {
   local socket icon
   socket=$(xwininfo -children -id "$(panel)" | awk '/ 24x24\+/ {print $1; exit}')
   [ -n "$socket" ] || return 0
   icon=$(xwininfo -children -id "$socket" | awk '/ 24x24/ {print $1; exit}')
-  if [ -n "$icon" ] && ! xwininfo -id "$icon" | grep -q 'Relative upper-left X:  0$'; then
-    echo "the tray icon's window lay outside its socket: $(xwininfo -id "$icon" | grep Relative | tr -s ' \n' ' ')" >&2
-    xdotool windowmove "$icon" 0 0
-    until_true eval 'xwininfo -id "$icon" | grep -q "Relative upper-left X:  0\$"' || fail "the tray icon cannot be put back"
+  if [ -n "$icon" ]; then
+    if ! xwininfo -id "$icon" | grep -q 'Relative upper-left X:  0$'; then
+      echo "the tray icon's window lay outside its socket: $(xwininfo -id "$icon" | grep Relative | tr -s ' \n' ' ')" >&2
+    fi
+    xdotool windowmove --sync "$icon" 1 0
+    xdotool windowmove --sync "$icon" 0 0
   fi
   xwininfo -id "$socket" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {print x + 12, $4 + 12}'
 }
@@ -436,15 +443,16 @@ act_tray() {
   until_true above "${waiting##* }" "$entry" || fail "a tray double-click did not bring yOZ forward ($1)"
 }
 
+# table <kind>...: each kind against each act.
 table() {
   local kind act name waiting
   board=$(xwin "$all")
   entry=$(xwin "typing here")
   plain=$(xwin "typing plainly")
-  for kind in dialog confirm alert unasked two picker; do
+  for kind in "$@"; do
     for act in title body task_other task_active tray; do
       name="$kind, $act"
-      "open_$kind"
+      "open_$kind" "$name"
       "act_$act" "$name"
       rule_holds "$name"
       "answer_$kind"
@@ -453,6 +461,73 @@ table() {
       echo "ok: $name"
     done
   done
+}
+
+# ---------------------------------------------------------------------------------------------------
+# What the start waits on, each in a start of its own: the first run's question and a message waiting
+# at start, over a board that shows its caption, against every act of the table; and the database wizard
+# of a first start, before any board.
+stop_board() {
+  alice key "$all" ctrl+X && until_ended "$board_pid" || fail "the board did not end by File > Exit ($1)"
+}
+start_again() {
+  settings "$M1" 560 400 "$@"
+  start_board 1 1
+}
+# start_waits_on <case> <caption>: that window is up, over a board that shows its caption.
+start_waits_on() {
+  local caption=$2
+  until_true eval '[ -n "$(xwin "$caption")" ]' || fail "no \"$caption\" at start ($1)"
+  waiting=$(xwin "$caption")
+  until_true eval '[ -n "$(xwin "$all")" ]' || { shot "$1"; fail "$1: the board behind has no caption"; }
+  board=$(xwin "$all")
+}
+open_firstrun() {
+  stop_board "$1"
+  start_again '"FirstTimeRun"=dword:00000001'
+  start_waits_on "$1" Information
+}
+answer_firstrun() { click_button Information No; }
+open_reading() {
+  stop_board "$1"
+  bob send 'Y:\' ALICE BOB Waiting 'Read at start' || fail "the waiting message ($1)"
+  start_again
+  start_waits_on "$1" "Read Message..."
+}
+# Alt+D presses its Delete button: the window holds the keyboard.
+answer_reading() { xdotool key alt+d; }
+
+# The wizard, its database not open yet: its own task-bar button brings it above another program, and
+# minimises it when it is active; a tray double-click brings it back from either, and no board shows.
+wizard_holds() {
+  until_true in_view "$wizard" && until_true focused "$wizard" ||
+    { shot "$1"; fail "$1: the wizard is not in view with the keyboard"; }
+  ! alice client-rect TfrmMain >/dev/null || { shot "$1"; fail "$1: a board shows, its database not open"; }
+}
+wizard_reached() {
+  local wiz='Database Wizard' wizard
+  stop_board wizard
+  start_again nofolder '"yOZDBasePath"=-'
+  until_true eval '[ -n "$(xwin "$wiz")" ]' || fail "no wizard"
+  wizard=$(xwin "$wiz")
+  click_on "$entry" 30 10
+  task_button "$wizard"
+  until_true above "$wizard" "$entry" || fail "the wizard's task-bar button did not bring it forward"
+  wizard_holds "wizard, task_other"
+  task_button "$wizard"
+  until_true eval '! in_view "$wizard"' || fail "the wizard's task-bar button did not minimise it"
+  tray_click --repeat 2 --delay 100 1
+  wizard_holds "wizard, task_active"
+  click_on "$entry" 30 10
+  until_true focused "$entry" || fail "the other program did not take the keyboard (wizard)"
+  tray_click --repeat 2 --delay 100 1
+  until_true above "$wizard" "$entry" || fail "a tray double-click did not bring the wizard forward"
+  wizard_holds "wizard, tray"
+  click_button "$wiz" Cancel
+  click_button Confirm No
+  click_button Information OK
+  until_ended "$board_pid" || fail "yOZ still runs after the wizard was cancelled"
+  echo "ok: wizard"
 }
 
 seed_and_start
@@ -464,9 +539,10 @@ wish "$out/typing.tcl" "$out/plain.txt" "typing plainly" 300x60+950+100 0 >"$out
 pids+=($!)
 until_true eval '[ -n "$(xwin "typing here")" ] && [ -n "$(xwin "typing plainly")" ]' || fail "the other programs did not show"
 
-table
+table dialog confirm alert unasked two picker
 # The boxes below report Bob's change from available: the table's changes came round to it.
 [ "$status" = Available ] || fail "the table left Bob '$status'"
+table firstrun reading
 answered=$(grep -c '^Information|OK|OK|' "$out/dialogs-1.log")
 unasked_box message 'You have a new yOZ message' bob send 'Y:\' ALICE BOB Lunch 'At one?'
 unasked_box alert 'Status update from yOZ at .*BOB has changed status from "Available" to "At lunch"' \
@@ -477,3 +553,4 @@ two_boxes "alert over a message" 'You have a new yOZ message' message Tomorrow \
   'Status update from yOZ at' alert 'Available'
 [ "$(grep -c '^Information|OK|OK|' "$out/dialogs-1.log")" = $((answered + 6)) ] || fail "the dialog log does not show every box answered OK"
 echo "ok: boxes raised by other machines' changes stand above the program in use and leave its keys alone"
+wizard_reached

@@ -275,6 +275,14 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
   // blocks a box's owner. Ending a box enables its owner whatever it was, so both are put back.
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (box.Over) EnableWindow(box.Over->Box, FALSE);
+  // Over no window, the box still blocks the main form (in the tray, or minimised): shown again, the form
+  // takes no input while the box waits, however it came back.
+  HWND hiddenMain = nullptr;
+  if (!owner && !box.Over && Application && Application->MainForm() && Application->MainForm()->HandleAllocated() &&
+      IsWindowEnabled(Application->MainForm()->WindowHandle())) {
+    hiddenMain = Application->MainForm()->WindowHandle();
+    EnableWindow(hiddenMain, FALSE);
+  }
   // The task-bar button (the application window's) and the board's caption flash until the program
   // comes to the foreground, at the latest when the box is answered.
   HWND button = owner ? ShowingWindow(TaskBarWindow) : nullptr;
@@ -289,6 +297,7 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     ShownBox = box.Outer;
     if (box.Over && IsWindow(box.Over->Box)) EnableWindow(box.Over->Box, TRUE);
     if (owner && !ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
+    if (hiddenMain && IsWindow(hiddenMain)) EnableWindow(hiddenMain, TRUE);
     if (box.Outer) return;
     Flash(button, FLASHW_STOP);
     Flash(owner, FLASHW_STOP);
@@ -492,14 +501,16 @@ static std::vector<HWND> WaitingWindows(HWND Main) {
 // The main form shown or restored: every window that waits for an answer comes back with it, above it,
 // and the one that can be answered takes the keyboard. A window manager minimises a program's owned
 // windows with it and learns of a window's owner only when it maps the window, so each is mapped anew;
-// a modal form opened while the main form was hidden (from the tray) now belongs to it.
+// a modal form opened while the main form was hidden (from the tray), and a box raised meanwhile, which
+// stood on its own, now belong to it.
 void TApplication::BringToFront() {
   if (!FMainForm || !FMainForm->HandleAllocated() || !IsWindowVisible(FMainForm->WindowHandle())) return;
   HWND main = FMainForm->WindowHandle();
   const std::vector<HWND> waiting = WaitingWindows(main);
   for (HWND w : waiting) {
     auto* form = dynamic_cast<TCustomForm*>(FindControl(w));
-    if (form && GetWindow(w, GW_OWNER) == FHandle) SetWindowLongPtrA(w, GWLP_HWNDPARENT, LONG_PTR(main));
+    const HWND owner = GetWindow(w, GW_OWNER);
+    if ((form && owner == FHandle) || (!form && !owner)) SetWindowLongPtrA(w, GWLP_HWNDPARENT, LONG_PTR(main));
     SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }

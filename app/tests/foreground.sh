@@ -3,7 +3,8 @@
 # refuses focus stealing (xfwm4 with its prevention on, not Wine's virtual desktop) with tint2 as task
 # bar and tray, every act a real click or key. First a table: every kind of waiting window (a modal
 # dialog, a box the user raised, a box a timer raised while the user worked on the board or typed in
-# another program, two such boxes, a dialog opened from the tray while the board was there) against
+# another program, two such boxes, a dialog opened from the tray while the board was there, a box a
+# timer raised while the board was in the tray) against
 # every act (a click on the board's title bar and on its list, its task-bar button while it is active
 # and while another program is, a tray double-click): after each, the waiting window is in view above
 # the board with the keyboard and the board takes no input, and once answered the board goes on. So too
@@ -376,11 +377,21 @@ answer_two() {
   until_true eval '[ "$(boxes | wc -l)" = 1 ]' || fail "the second box stays after its OK was clicked"
   click_button Information OK "to \"$first_status\""
 }
+# to_tray <case>: tint2 minimises the active program: the board goes to the tray. from_tray <case>: a
+# tray double-click brings it back.
+to_tray() {
+  task_button
+  until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray ($1)"
+}
+from_tray() {
+  tray_click --repeat 2 --delay 100 1
+  until_true eval '[ -n "$(xwin "$all")" ]' || fail "a tray double-click did not bring the board back ($1)"
+  board=$(xwin "$all")
+}
 # A dialog opened from the tray menu while the board was in the tray, then the board brought back.
 open_picker() {
   on_board picker
-  task_button
-  until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray"
+  to_tray picker
   tray_click 3
   until_true eval '[ "$(alice shown "#32768")" = 1 ]' || fail "no tray menu"
   # Its tenth of twelve rows (two separators, each about half a row, below the row): the keys would go
@@ -390,17 +401,38 @@ open_picker() {
   xdotool mousemove $((mx + mw / 3)) $((my + mh * 735 / 1000)) click 1
   until_true eval '[ -n "$(xwin "Please select status")" ]' || fail "no status picker came from the tray menu"
   waiting=$(xwin "Please select status")
-  tray_click --repeat 2 --delay 100 1
-  until_true eval '[ -n "$(xwin "$all")" ]' || fail "a tray double-click did not bring the board back"
-  board=$(xwin "$all")
+  from_tray picker
   rule_holds "picker, board back from the tray"
 }
 answer_picker() { click_button "Please select status" Close; }
+# settled <case>: the boxes raised in the background have left the topmost layer, as they do half a second
+# after they show, before the user has read them (brought back sooner, a box stayed there, left out of
+# the board's raise).
+settled() {
+  until_true eval '! for w in $(boxes); do xprop -id "$w" _NET_WM_STATE; done | grep -q _NET_WM_STATE_ABOVE' ||
+    fail "a box stays above every window ($1)"
+}
+# A timer's box raised while the board was in the tray, then the board brought back.
+open_traybox() {
+  on_board traybox
+  to_tray traybox
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came (traybox)"
+  waiting=$(boxes)
+  settled traybox
+  from_tray traybox
+  rule_holds "traybox, board back from the tray"
+}
+answer_traybox() { click_button Information OK; }
 
 # The acts, each from another program in front (the first) and ending with yOZ active.
+active_is() { [ "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')" = "$(hex "$1")" ]; }
+# The window manager has made the other program the active one, as tint2 reads it before the next click
+# (else tint2 would take its task-bar button for a click on the active program and minimise yOZ).
 to_other() {
   click_on "$entry" 30 10
   until_true above "$entry" "$board" || fail "the other program did not come above the board ($1)"
+  until_true active_is "$entry" || fail "the other program did not become the active one ($1)"
 }
 # wm_settled: the window manager has handled every event before (the pointer's too): it has moved the
 # plain program's window a pixel on request, which it does in turn.
@@ -430,11 +462,8 @@ act_task_active() {
   to_other "$1"
   click_on "$board" 480 200
   until_true yoz_focused || fail "yOZ did not become active ($1)"
-  task_button
-  until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray ($1)"
-  tray_click --repeat 2 --delay 100 1
-  until_true eval '[ -n "$(xwin "$all")" ]' || fail "a tray double-click did not bring the board back ($1)"
-  board=$(xwin "$all")
+  to_tray "$1"
+  from_tray "$1"
 }
 # A tray double-click with another program in front brings the window that can be answered forward.
 act_tray() {
@@ -539,7 +568,7 @@ wish "$out/typing.tcl" "$out/plain.txt" "typing plainly" 300x60+950+100 0 >"$out
 pids+=($!)
 until_true eval '[ -n "$(xwin "typing here")" ] && [ -n "$(xwin "typing plainly")" ]' || fail "the other programs did not show"
 
-table dialog confirm alert unasked two picker
+table dialog confirm alert unasked two picker traybox
 # The boxes below report Bob's change from available: the table's changes came round to it.
 [ "$status" = Available ] || fail "the table left Bob '$status'"
 table firstrun reading

@@ -27,7 +27,8 @@ drive_log() {
 # 1 and no output. The driver marks a file of the prefix first thing; a run that ended without the
 # mark never started (it did nothing) and is started again, at most twice, noted in a file
 # wine-start-<time>-<pid>.log of the output folder. A run that started and failed is the command's
-# failure, as is one that never ended.
+# failure, as is one that never ended. The driver marks its end with its status too: Wine ends a
+# crashed program with status 0 now and then, and a 0 without that mark is a crash, status 1.
 wine_driver() {
   local m=$1 login=$2 limit=$3 mark rc try
   shift 3
@@ -41,6 +42,10 @@ wine_driver() {
     if [ "$rc" = 0 ] || [ "$rc" = 124 ] || [ "$rc" = 137 ] || [ -e "$m/drive_c/$mark" ]; then break; fi
     echo "yozdrive $* ended with $rc before its own code ran (try $try)" >"$out/wine-start-$(date +%s%N)-$BASHPID.log"
   done
+  if [ "$rc" = 0 ] && ! grep -qx 'ended 0' "$m/drive_c/$mark" 2>/dev/null; then
+    echo "yozdrive $* ended with 0 before its main returned: a crash" >&2
+    rc=1
+  fi
   rm -f "$m/drive_c/$mark"
   return "$rc"
 }

@@ -2,7 +2,7 @@
 # The scripts' driver runner: a driver command that fails in its own code fails once, as it is; a
 # program that Wine ends before its own code runs is started again, at most twice, each start noted.
 # The test programs' runner likewise, once, and a test program that crashes ends at once with its
-# report. One machine (a copy of the test prefix); no window is shown.
+# report and fails, also when Wine ends it with status 0. One machine (a copy of the test prefix); no window is shown.
 set -euo pipefail
 build=$1
 tag=driverrunner
@@ -39,8 +39,16 @@ start=$SECONDS
 YOZ_TEST_CRASH=1 WINEPREFIX=$M timeout -k 5 60 bash "$runtest" "$build/bin/classlib_SysUtils.exe" --gtest_color=no \
   >"$out/crash.txt" 2>&1 || rc=$?
 [ "$rc" != 124 ] && [ "$rc" != 137 ] || fail "a crashing test program did not end within 60 s: $(cat "$out/crash.txt")"
-[ "$rc" != 0 ] || fail "a crashing test program passed"
+[ "$rc" != 0 ] || fail "a crashing test program passed: $(cat "$out/crash.txt")"
 grep -q '^Backtrace:' "$out/crash.txt" || fail "no backtrace in a crashing test program's output: $(cat "$out/crash.txt")"
 [ "$(grep -c '^Unhandled exception' "$out/crash.txt")" = 1 ] && ! grep -q 'started again' "$out/crash.txt" \
   || fail "a test program that ran and crashed was started again: $(cat "$out/crash.txt")"
 echo "ok: a crashing test program ends in $((SECONDS - start)) s with its backtrace, and is not started again"
+
+# Wine ends a crashed program with status 0 now and then (a third of the crashes above, before the
+# runner looked for the end mark): a program that ends with 0 before its main returns fails.
+rc=0
+YOZ_TEST_CRASH=0 WINEPREFIX=$M bash "$runtest" "$build/bin/classlib_SysUtils.exe" --gtest_color=no >"$out/quit.txt" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -q 'before its main returned' "$out/quit.txt" \
+  || fail "a test program that ended with 0 before its main returned ended the runner with $rc: $(cat "$out/quit.txt")"
+echo "ok: a test program that ends with 0 before its main returns fails"

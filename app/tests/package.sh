@@ -22,7 +22,20 @@ arp='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The administrator installs as the prefix's own login; alice is another administrator of the
 # machine, with a profile as that login has one (Wine's shell starts no shortcut for a login without a
 # Desktop folder).
-admin() { WINEPREFIX=$M wine "$@"; }
+# Wine's reg on the machine: it says what it found, or why it failed, on stdout. A run that ended with
+# 1 having said nothing never started (Wine now and then ends a program it has just started, as
+# wine_driver says): it is started again, at most twice, each start noted as wine_driver notes it.
+machine_reg() {
+  local try rc text
+  for try in 1 2 3; do
+    rc=0
+    text=$(WINEPREFIX=$M wine reg "$@" 2>/dev/null) || rc=$?
+    [ "$rc" = 1 ] && [ -z "$text" ] || break
+    echo "reg $* ended with 1 having said nothing (try $try)" >"$out/wine-start-$(date +%s%N)-$BASHPID.log"
+  done
+  [ -z "$text" ] || printf '%s\n' "$text"
+  return "$rc"
+}
 own=$(ls "$M/drive_c/users" | grep -vx Public | head -1)
 cp -a "$M/drive_c/users/$own" "$M/drive_c/users/alice"
 winpath() { WINEPREFIX=$M winepath -w "$1"; }
@@ -34,7 +47,7 @@ msiexec() {
   shift 2
   WINEPREFIX=$M USER=$login wine msiexec "$@" /qn /l*v "$(winpath "$out/msiexec-$tag.txt")" \
     >"$out/msiexec-$tag.out" 2>&1 || rc=$?
-  [ "$rc" = 0 ] || tail -5 "$out/msiexec-$tag.txt" "$out/msiexec-$tag.out"
+  [ "$rc" = 0 ] || tail -n 5 "$out/msiexec-$tag.txt" "$out/msiexec-$tag.out"
   return "$rc"
 }
 
@@ -75,14 +88,14 @@ echo "ok: scripts/package writes yOZ-$version.msi: yOZ $version, the fixed upgra
 # --- installing ------------------------------------------------------------------------------------
 # What the installed-programs list holds: the key of each entry named yOZ.
 entries() {
-  admin reg query "$arp" /s 2>/dev/null | tr -d '\r' \
+  machine_reg query "$arp" /s 2>/dev/null | tr -d '\r' \
     | awk '/^HKEY/ { key = $0 } $1 == "DisplayName" && $2 == "REG_SZ" && $3 == "yOZ" && NF == 3 { print key }'
 }
 value() {  # value <key> <name>
-  admin reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+  machine_reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 # The machine's Start menu, which every login sees, as the machine's registry names it.
-programs=$(admin reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
+programs=$(machine_reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
              /v 'Common Programs' 2>/dev/null | tr -d '\r' | sed -n 's/^ *Common Programs *REG_SZ *//p')
 [[ "$programs" == [Cc]:\\* ]] || fail "no Start menu of the machine: \"$programs\""
 programs=${programs:3}
@@ -111,7 +124,7 @@ installed() {  # installed <version>: the files, one shortcut to the program, on
   [ "$(value "$key" Publisher)" = QDSoftware ] || fail "$1: the entry's publisher $(value "$key" Publisher)"
   [ "$(value "$key" UninstallString)" = "MsiExec.exe /X${key##*\\}" ] || fail "$1: no removal in the entry"
   # The list shows the icon the installer registered for the product.
-  f=$(admin reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' \
+  f=$(machine_reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' \
       | awk '$1 == "ProductIcon" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
   [ -n "$f" ] && cmp -s "$build/app/images/yOZ.ico" "$(WINEPREFIX=$M winepath -u "$f")" \
     || fail "$1: the entry's icon \"$f\" is not the program's"
@@ -185,7 +198,7 @@ kept() {
   (cd "$share" && find . -type f -exec md5sum {} + | sort -k2)
   find "$M/drive_c" -iname '*.yOZ' -type f -exec md5sum {} + | sort -k2
   find "$M/drive_c/users" -ipath '*/Startup/*' -type f -exec md5sum {} + | sort -k2
-  admin reg export 'HKCU\Software\QDSoftware\yOZ' "$(winpath "$out/kept.reg")" /y >/dev/null 2>&1 \
+  machine_reg export 'HKCU\Software\QDSoftware\yOZ' "$(winpath "$out/kept.reg")" /y >/dev/null 2>&1 \
     && md5sum <"$out/kept.reg"
 }
 kept >"$out/kept-before.txt"

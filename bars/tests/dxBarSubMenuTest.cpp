@@ -102,12 +102,17 @@ TEST(dxBarSubMenu, HoveringTheDownRowScrollsUntilTheLastLinkShows) {
   ASSERT_TRUE(m->CanScrollDown());
   RECT row = m->ScrollRowRect(true);
   POINT p = m->ClientToScreen(POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
-  SendMouse(p);
-  int before = m->FirstVisibleIndex();
-  EXPECT_TRUE(PumpUntil([&] { return m->FirstVisibleIndex() > before; }));
-  // 80 ms a row, then the scrolling stops by itself.
-  EXPECT_TRUE(PumpUntil([&] { return !m->CanScrollDown(); }));
-  EXPECT_TRUE(m->CanScrollUp());
+  {
+    // Each step reads the pointer and stops when it is off the row: held there, as a resting hand
+    // holds it (Wine puts a pointer sent onto the menu back where it was: see Pointer in docs/WINE.md).
+    THoldPointer hold(p);
+    SendMouse(p);
+    int before = m->FirstVisibleIndex();
+    EXPECT_TRUE(PumpUntil([&] { return m->FirstVisibleIndex() > before; }));
+    // 80 ms a row, then the scrolling stops by itself.
+    EXPECT_TRUE(PumpUntil([&] { return !m->CanScrollDown(); }));
+    EXPECT_TRUE(m->CanScrollUp());
+  }
   SetCursorPos(0, 0);
 }
 

@@ -1939,20 +1939,18 @@ const TCommand* Find(const TCommand (&Commands)[N], const TCall& C) {
   return nullptr;
 }
 
-}  // namespace
+void Mark(const char* Path, const std::string& Text) {
+  HANDLE f = CreateFileA(Path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(f, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr);
+  CloseHandle(f);
+}
 
-int main(int argc, char** argv) {
-  // The scripts tell a run that Wine ended before this code ran from one that failed by this mark.
-  if (const char* started = std::getenv("YOZDRIVE_STARTED")) {
-    HANDLE f = CreateFileA(started, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-  }
+int Run(int argc, char** argv) {
   if (argc < 2 || (argc < 3 && std::string(argv[1]) != "shortcut" && std::string(argv[1]) != "popup-rect")) return 2;
   if (const char* go = std::getenv("YOZDRIVE_GO")) {
-    if (const char* ready = std::getenv("YOZDRIVE_READY")) {
-      HANDLE f = CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-    }
+    if (const char* ready = std::getenv("YOZDRIVE_READY")) Mark(ready, "");
     for (DWORD start = GetTickCount(); GetFileAttributesA(go) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 30000;)
       Sleep(1);
   }
@@ -1970,4 +1968,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The scripts tell a run that Wine ended before this code ran from one that failed by the first
+  // mark, and a crash that Wine ended with status 0 from a success by the second.
+  const char* mark = std::getenv("YOZDRIVE_STARTED");
+  if (mark) Mark(mark, "started\n");
+  const int status = Run(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (mark) Mark(mark, "ended " + std::to_string(status) + "\n");
+  return status;
 }

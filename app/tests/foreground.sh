@@ -251,23 +251,38 @@ task_button() {
   y=$(xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4 + 15}')
   xdotool mousemove $(((i - 1) * task_width + task_width / 2)) "$y" click 1
 }
-# tray_icon: the place (x y) of the middle of yOZ's tray icon, the one icon in the tray. Wine now and
-# then moves the icon's window inside the tray's socket by the socket's place on the screen, out of
-# sight and out of reach of the pointer, and at times keeps a stale place of its own for a window in
-# view, where clicks on it then go (WINE.md): the window is moved a pixel and put back first, as a tray
-# redrawn would, which tells Wine its place anew.
+# tray_icon: the place (x y) of the middle of yOZ's tray icon, the one icon in the tray. tint2 answers
+# a move of the icon's window with a synthetic ConfigureNotify giving its place in the socket (0,0),
+# which Wine takes for a place on the screen: Wine then routes clicks on the icon by that place, or
+# puts the window there, out of the socket and out of reach of the pointer (WINE.md). A real
+# ConfigureNotify makes Wine read the window's place anew. So the icon is clicked only once its window
+# lies in its socket and Wine places it there too, twice running (a notice from tint2 still on its way
+# would mislead Wine again); until then the window is put back or moved a pixel and back.
+tray_placed=
+icon_placed() {
+  local icon=$1 socket=$2 sx sy
+  read -r sx sy <<<"$(xwininfo -id "$socket" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {print x, $4}')"
+  if xwininfo -id "$icon" | grep -q 'Relative upper-left X:  0$' &&
+    xwininfo -id "$icon" | grep -q 'Relative upper-left Y:  0$' &&
+    [ "$(alice class-rect __winex11_tray_icon)" = "$sx,$sy,$((sx + 24)),$((sy + 24))" ]; then
+    [ -n "$tray_placed" ] && return 0
+    tray_placed=1
+    return 1
+  fi
+  tray_placed=
+  echo "the tray icon's window lay apart from Wine's place for it: $(xwininfo -id "$icon" | grep Relative |
+    tr -s ' \n' ' '); Wine's: $(alice class-rect __winex11_tray_icon)" >&2
+  xdotool windowmove --sync "$icon" 1 0
+  xdotool windowmove --sync "$icon" 0 0
+  return 1
+}
 tray_icon() {
   local socket icon
   socket=$(xwininfo -children -id "$(panel)" | awk '/ 24x24\+/ {print $1; exit}')
   [ -n "$socket" ] || return 0
   icon=$(xwininfo -children -id "$socket" | awk '/ 24x24/ {print $1; exit}')
-  if [ -n "$icon" ]; then
-    if ! xwininfo -id "$icon" | grep -q 'Relative upper-left X:  0$'; then
-      echo "the tray icon's window lay outside its socket: $(xwininfo -id "$icon" | grep Relative | tr -s ' \n' ' ')" >&2
-    fi
-    xdotool windowmove --sync "$icon" 1 0
-    xdotool windowmove --sync "$icon" 0 0
-  fi
+  tray_placed=
+  [ -z "$icon" ] || until_true icon_placed "$icon" "$socket" || { shot tray; fail "Wine does not place the tray icon in its socket"; }
   xwininfo -id "$socket" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {print x + 12, $4 + 12}'
 }
 tray_click() {

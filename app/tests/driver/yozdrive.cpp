@@ -1497,11 +1497,18 @@ int CmdScreenPixel(const TCall& C) {
   return 0;
 }
 
-// The screen rectangle (left,top,right,bottom) of the first visible top-level window of a class.
+// The screen rectangle (left,top,right,bottom) of the first visible top-level window of a class, else
+// of a window of that class that owns a top-level one (Wine's tray icon, in no list of windows, owns
+// its tooltip).
 int PrintWindowOfClass(const char* Class) {
   HWND found = nullptr;
   for (HWND w = FindWindowExA(nullptr, nullptr, Class, nullptr); w && !found; w = FindWindowExA(nullptr, w, Class, nullptr))
     if (IsWindowVisible(w)) found = w;
+  for (HWND top = GetTopWindow(nullptr); top && !found; top = GetWindow(top, GW_HWNDNEXT)) {
+    char cls[64] = {};
+    HWND owner = GetWindow(top, GW_OWNER);
+    if (owner && GetClassNameA(owner, cls, sizeof cls) && std::string(cls) == Class) found = owner;
+  }
   RECT r;
   if (!found || !GetWindowRect(found, &r)) return 1;
   std::printf("%ld,%ld,%ld,%ld\n", long(r.left), long(r.top), long(r.right), long(r.bottom));

@@ -399,6 +399,9 @@ int TCustomForm::ShowModal() {
   if (HWND blocked = ModalOwner(previous); blocked && blocked != madeOwner)
     SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, LONG_PTR(blocked));
   std::vector<HWND> disabled = DisableThreadWindows(FHandle);
+  // Its own window may have been left disabled while hidden: under Wine a box raised with no owner (the
+  // program in the tray) disables the window that was active last until it is answered, whatever it is.
+  if (!IsWindowEnabled(FHandle)) EnableWindow(FHandle, TRUE);
   TCursor savedCursor = Screen ? Screen->Cursor() : crDefault;
   if (Screen) Screen->SetCursor(crDefault);
   TLiveGuard g(this);

@@ -201,6 +201,19 @@ bool ForegroundIsOurs() {
 // click on the board put the board over it (xfwm4), and the disabled board takes no keyboard to say so.
 constexpr UINT UnaskedBoxOnTop = 500;
 
+// The box out of the topmost layer, on top of the rest. Wine places an owned window asked to leave that
+// layer just above its owner when the owner is the highest window below it: among the topmost windows
+// still, where the box stayed. Moved while it has no owner, it takes the place asked; a move with the
+// owner back tells the window manager again that the box has no task-bar button of its own.
+void LeaveTopLayer(HWND Box) {
+  const HWND owner = GetWindow(Box, GW_OWNER);
+  if (owner) SetWindowLongPtrA(Box, GWLP_HWNDPARENT, 0);
+  SetWindowPos(Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!owner) return;
+  SetWindowLongPtrA(Box, GWLP_HWNDPARENT, LONG_PTR(owner));
+  SetWindowPos(Box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   TUnaskedBox* b = ShownBox;
   while (b && b->Timer != Id) b = b->Outer;
@@ -209,7 +222,7 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   b->Timer = 0;
   if (b->OnTop) {
     b->OnTop = false;
-    SetWindowPos(b->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LeaveTopLayer(b->Box);
     return;
   }
   // Now that the window manager has placed it, the box belongs to the box it blocks: answered, it hands
@@ -221,7 +234,7 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
       KillTimer(nullptr, b->Over->Timer);
       b->Over->Timer = 0;
       b->Over->OnTop = false;
-      SetWindowPos(b->Over->Box, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      LeaveTopLayer(b->Over->Box);
     }
   }
   if (!b->InFront) {

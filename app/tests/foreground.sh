@@ -439,6 +439,40 @@ open_traybox() {
   rule_holds "traybox, board back from the tray"
 }
 answer_traybox() { click_button Information OK; }
+# New mail while the board is in the tray with a timer's box waiting: its box comes over the first, and
+# a tray double-click opens the InBox, where the message is read, before the board: the InBox's Exit
+# brings the board back with both boxes.
+unread() { alice messages 'Y:\' ALICE | grep -q '|New|'; }
+open_mail() {
+  local first inbox
+  on_board mail
+  to_tray mail
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came (mail)"
+  first=$(boxes)
+  settled "mail, alert"
+  message "Mail $changes" || fail "Bob's message (mail)"
+  until_true eval '[ "$(boxes | wc -l)" = 2 ]' || fail "no new-mail box came (mail)"
+  waiting="$first $(boxes | grep -vx "$first")"
+  until_true above "${waiting##* }" "$first" || fail "the new-mail box is not above the first (mail)"
+  settled "mail, new mail"
+  tray_click --repeat 2 --delay 100 1
+  until_true eval '[ -n "$(xwin "Message InBox")" ]' || { shot mail; fail "a tray double-click did not open the InBox (mail)"; }
+  inbox=$(xwin "Message InBox")
+  # The newest message, on the list's first row once listed, then the bar's Exit.
+  until_true eval 'alice board "Message InBox" | grep -q "|Mail $changes|"' || fail "the InBox does not list the message (mail)"
+  click_on "$inbox" 40 64
+  until_true eval '! unread' || { shot mail-read; fail "the message was not read in the InBox (mail): enabled $(alice enabled "Message InBox")"; }
+  click_on "$inbox" 90 31
+  until_true eval '[ -n "$(xwin "$all")" ]' || { shot mail-exit; fail "the InBox's Exit did not bring the board back (mail)"; }
+  board=$(xwin "$all")
+  rule_holds "mail, board back after the InBox"
+}
+answer_mail() {
+  click_button Information OK "new yOZ message"
+  until_true eval '[ "$(boxes | wc -l)" = 1 ]' || fail "the new-mail box stays after its OK was clicked"
+  click_button Information OK
+}
 
 # The acts, each from another program in front (the first) and ending with yOZ active.
 active_is() { [ "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')" = "$(hex "$1")" ]; }
@@ -583,7 +617,7 @@ wish "$out/typing.tcl" "$out/plain.txt" "typing plainly" 300x60+950+100 0 >"$out
 pids+=($!)
 until_true eval '[ -n "$(xwin "typing here")" ] && [ -n "$(xwin "typing plainly")" ]' || fail "the other programs did not show"
 
-table dialog confirm alert unasked two picker traybox
+table dialog confirm alert unasked two picker traybox mail
 # The boxes below report Bob's change from available: the table's changes came round to it.
 [ "$status" = Available ] || fail "the table left Bob '$status'"
 table firstrun reading

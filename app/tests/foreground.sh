@@ -294,6 +294,9 @@ tray_click() {
 }
 in_view() { xwininfo -id "$1" | grep -q IsViewable && ! xprop -id "$1" _NET_WM_STATE | grep -q HIDDEN; }
 yoz_focused() { xprop -id "$(xdotool getwindowfocus)" WM_CLASS 2>/dev/null | grep -qi '"yoz.exe"'; }
+yoz_active() {
+  xprop -id "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//')" WM_CLASS 2>/dev/null | grep -qi '"yoz.exe"'
+}
 
 # rule_holds <case>: every waiting window ($waiting, the one that can be answered last) is in view and
 # above the board, each above the one before; the last has the keyboard; the board takes no input.
@@ -395,6 +398,8 @@ answer_two() {
 # to_tray <case>: tint2 minimises the active program: the board goes to the tray. from_tray <case>: a
 # tray double-click brings it back.
 to_tray() {
+  # yOZ active as tint2 reads it before the click (the keyboard comes first), else tint2 brings it forward.
+  until_true yoz_active || fail "yOZ did not become the active program ($1)"
   task_button
   until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray ($1)"
 }

@@ -356,18 +356,20 @@ open_confirm() {
 }
 answer_confirm() { click_button Confirm No; }
 # A box a timer raised while the user worked on the board, and one while she typed in another program.
+# alert_came <case>: Bob's next change, and the alert box it raises, which then waits.
+alert_came() {
+  status_change
+  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came ($1)"
+  waiting=$(boxes)
+}
 open_alert() {
   on_board alert
-  status_change
-  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came"
-  waiting=$(boxes)
+  alert_came alert
 }
 answer_alert() { click_button Information OK; }
 open_unasked() {
   typing_elsewhere unasked
-  status_change
-  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came"
-  waiting=$(boxes)
+  alert_came unasked
 }
 answer_unasked() { click_button Information OK; }
 # Two boxes one after the other while the user types in a program that records no user time: the
@@ -432,14 +434,16 @@ settled() {
   until_true eval '! for w in $(boxes); do xprop -id "$w" _NET_WM_STATE; done | grep -q _NET_WM_STATE_ABOVE' ||
     fail "a box stays above every window ($1)"
 }
+# tray_alert <case>: an alert raised while the board is in the tray, settled out of the topmost layer.
+tray_alert() {
+  on_board "$1"
+  to_tray "$1"
+  alert_came "$1"
+  settled "$1, alert"
+}
 # A timer's box raised while the board was in the tray, then the board brought back.
 open_traybox() {
-  on_board traybox
-  to_tray traybox
-  status_change
-  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came (traybox)"
-  waiting=$(boxes)
-  settled traybox
+  tray_alert traybox
   from_tray traybox
   rule_holds "traybox, board back from the tray"
 }
@@ -450,12 +454,8 @@ answer_traybox() { click_button Information OK; }
 unread() { alice messages 'Y:\' ALICE | grep -q '|New|'; }
 open_mail() {
   local first inbox
-  on_board mail
-  to_tray mail
-  status_change
-  until_true eval '[ -n "$(boxes)" ]' || fail "no alert came (mail)"
-  first=$(boxes)
-  settled "mail, alert"
+  tray_alert mail
+  first=$waiting
   message "Mail $changes" || fail "Bob's message (mail)"
   until_true eval '[ "$(boxes | wc -l)" = 2 ]' || fail "no new-mail box came (mail)"
   waiting="$first $(boxes | grep -vx "$first")"

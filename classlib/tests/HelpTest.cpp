@@ -45,19 +45,17 @@ LRESULT CALLBACK ViewerProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
 
 std::string Here() { return ExtractFilePath(ParamStr(0)); }
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream f(Name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The notes helpnote.exe left in Folder, one per start.
+// The notes helpnote.exe left in Folder, one per start. A note is there once it can be read: until the
+// rename that names it has closed its handle (opened for deletion), opening the note fails.
 std::vector<std::string> Notes(const std::string& Folder) {
   std::vector<std::string> out;
-  for (int n = 1; FileExists(Folder + "note-" + std::to_string(n) + ".txt"); ++n)
-    out.push_back(ReadFile(Folder + "note-" + std::to_string(n) + ".txt"));
-  return out;
+  for (int n = 1;; ++n) {
+    std::ifstream f(Folder + "note-" + std::to_string(n) + ".txt", std::ios::binary);
+    if (!f) return out;
+    std::stringstream s;
+    s << f.rdbuf();
+    out.push_back(s.str());
+  }
 }
 
 class Help : public ::testing::Test {

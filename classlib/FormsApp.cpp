@@ -164,9 +164,15 @@ struct TUnaskedBox {
   bool InFront = false;
   // In the topmost layer for now (the timer takes it out).
   bool OnTop = false;
+  // The program's task-bar button while it shows one.
+  HWND Button = nullptr;
+  // Calling for attention until the program comes to the foreground.
+  bool Flashing = false;
   TUnaskedBox* Outer = nullptr;
 };
 thread_local TUnaskedBox* ShownBox = nullptr;
+// The program asks for the foreground itself: no sign that the user came to it.
+thread_local bool AskingForeground = false;
 
 void Flash(HWND Wnd, DWORD Flags) {
   if (!Wnd) return;
@@ -243,7 +249,12 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
     SetWindowPos(b->Box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     b->OnTop = true;
     b->Timer = SetTimer(nullptr, 0, UnaskedBoxOnTop, UnaskedBoxTick);
-    // A box of no window of ours has a task-bar button of its own, which calls instead.
+    // The task-bar button and the board's caption call the user back; a box of no window of ours has
+    // a task-bar button of its own, which calls instead. Not before the box is placed: showing it made
+    // it the foreground window here, and the program's activation ends the call.
+    b->Flashing = true;
+    Flash(b->Button, FLASHW_ALL | FLASHW_TIMERNOFG);
+    Flash(b->Under, FLASHW_ALL | FLASHW_TIMERNOFG);
     if (!b->Under) Flash(b->Box, FLASHW_ALL | FLASHW_TIMERNOFG);
   }
   // A box over a window of the program that holds the keyboard takes it: the one it blocks cannot be
@@ -251,9 +262,21 @@ void CALLBACK UnaskedBoxTick(HWND, UINT, UINT_PTR Id, DWORD) {
   // system made the box its foreground window as it showed it (whatever the window manager did), so
   // the request is made anew.
   if (b->InFront || b->Over) {
+    AskingForeground = true;
     if (GetForegroundWindow() == b->Box) SetForegroundWindow(GetDesktopWindow());
     SetForegroundWindow(b->Box);
+    AskingForeground = false;
   }
+}
+
+// The flash ends when the program comes to the foreground, as Windows ends it, at the latest when the box
+// is answered: Wine keeps a window's call for attention until it is stopped, and tint2 takes a task that
+// calls for attention for one in the background, raising it when a click should minimise it.
+void StopFlash(TUnaskedBox& Box) {
+  Box.Flashing = false;
+  Flash(Box.Button, FLASHW_STOP);
+  Flash(Box.Under, FLASHW_STOP);
+  Flash(Box.Box, FLASHW_STOP);
 }
 
 // A window the user sees (a minimised owner would hide the box with it).
@@ -296,11 +319,7 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     hiddenMain = Application->MainForm()->WindowHandle();
     EnableWindow(hiddenMain, FALSE);
   }
-  // The task-bar button (the application window's) and the board's caption flash until the program
-  // comes to the foreground, at the latest when the box is answered.
-  HWND button = owner ? ShowingWindow(TaskBarWindow) : nullptr;
-  Flash(button, FLASHW_ALL | FLASHW_TIMERNOFG);
-  Flash(owner, FLASHW_ALL | FLASHW_TIMERNOFG);
+  box.Button = owner ? ShowingWindow(TaskBarWindow) : nullptr;
   ShownBox = &box;
   box.Hook = SetWindowsHookExA(WH_CBT, UnaskedBoxMade, nullptr, GetCurrentThreadId());
   box.Timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, UnaskedBoxTick);
@@ -311,9 +330,8 @@ int ShowMessageBox(HWND Owner, const std::string& Text, const std::string& Capti
     if (box.Over && IsWindow(box.Over->Box)) EnableWindow(box.Over->Box, TRUE);
     if (owner && !ownerEnabled && IsWindow(owner)) EnableWindow(owner, FALSE);
     if (hiddenMain && IsWindow(hiddenMain)) EnableWindow(hiddenMain, TRUE);
-    if (box.Outer) return;
-    Flash(button, FLASHW_STOP);
-    Flash(owner, FLASHW_STOP);
+    // The windows the box outside calls on go on calling while it waits.
+    if (box.Flashing && !(box.Outer && box.Outer->Flashing)) StopFlash(box);
   });
   return ::MessageBoxA(owner, MessageBoxText(Text).c_str(), Caption.c_str(), Flags | MB_TOPMOST);
 }
@@ -459,9 +477,11 @@ void TApplication::ShowException(Exception* E) {
 void TApplication::SetActiveState(bool Value) {
   if (Value == FActive) return;
   FActive = Value;
-  if (Value)
+  if (Value) {
+    for (TUnaskedBox* b = ShownBox; b && !AskingForeground; b = b->Outer)
+      if (b->Flashing) StopFlash(*b);
     OnActivate(this);
-  else {
+  } else {
     CancelHint();
     OnDeactivate(this);
   }

@@ -241,11 +241,13 @@ task_windows() {
     echo "$w"
   done
 }
+# task_of <X window>: the window whose task-bar button stands for it (the one it is transient for).
+task_of() { xprop -id "$1" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}'; }
 # task_button [X window]: the pointer pressed on the task-bar button of that window, by default yOZ's,
 # which stands for the window the board belongs to.
 task_button() {
   local app i y
-  app=${1:-$(xprop -id "$(xwin "$all")" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}')}
+  app=${1:-$(task_of "$(xwin "$all")")}
   i=$(task_windows | grep -nx "$(hex "${app:-0}")" | cut -d: -f1) || true
   [ -n "$i" ] || { shot task-bar; fail "yOZ has no task-bar button"; }
   y=$(xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4 + 15}')
@@ -368,6 +370,7 @@ open_alert() {
 }
 answer_alert() { click_button Information OK; }
 open_unasked() {
+  behind=1
   typing_elsewhere unasked
   alert_came unasked
 }
@@ -378,6 +381,7 @@ answer_unasked() { click_button Information OK; }
 open_two() {
   local first
   on_board two
+  behind=1
   click_on "$plain" 30 10
   until_true focused "$plain" || fail "the plain program did not take the keyboard"
   status_change
@@ -402,6 +406,10 @@ answer_two() {
 to_tray() {
   # yOZ active as tint2 reads it before the click (the keyboard comes first), else tint2 brings it forward.
   until_true yoz_active || fail "yOZ did not become the active program ($1)"
+  # Nothing calls the user back to the program in use. (A box that came while another program was in
+  # front calls until answered here: Wine, unlike Windows, tells the program nothing when it is activated.)
+  [ -n "$behind" ] || until_true eval '! demands_attention "$(task_of "$(xwin "$all")")"' ||
+    fail "yOZ calls for attention in front ($1)"
   task_button
   until_true eval '[ -z "$(xwin "$all")" ]' || fail "the task-bar button did not send the board to the tray ($1)"
 }
@@ -438,6 +446,7 @@ settled() {
 tray_alert() {
   on_board "$1"
   to_tray "$1"
+  behind=1
   alert_came "$1"
   settled "$1, alert"
 }
@@ -528,13 +537,14 @@ act_tray() {
 
 # table <kind>...: each kind against each act.
 table() {
-  local kind act name waiting
+  local kind act name waiting behind
   board=$(xwin "$all")
   entry=$(xwin "typing here")
   plain=$(xwin "typing plainly")
   for kind in "$@"; do
     for act in title body task_other task_active tray; do
       name="$kind, $act"
+      behind=
       "open_$kind" "$name"
       "act_$act" "$name"
       rule_holds "$name"

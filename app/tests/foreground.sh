@@ -48,9 +48,17 @@ pids+=("$(cat "$out/wm.pid")")
 until_true sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager on $DISPLAY"
 
 # The task bar and tray: tint2, its task buttons of one width from the left edge, in the order the
-# window manager took the windows, its tray at the right end.
+# window manager took the windows, its tray at the right end; the active program's button in a colour
+# of its own.
 task_width=160
+active_colour=FF00FF
 cat >"$out/tint2rc" <<EOF
+rounded = 0
+border_width = 0
+background_color = #$active_colour 100
+border_color = #000000 0
+task_active_background_id = 1
+task_urgent_background_id = 0
 panel_items = TS
 panel_size = 100% 30
 panel_position = bottom center horizontal
@@ -243,15 +251,29 @@ task_windows() {
 }
 # task_of <X window>: the window whose task-bar button stands for it (the one it is transient for).
 task_of() { xprop -id "$1" WM_TRANSIENT_FOR | awk '/window id/ {print $NF}'; }
+# task_left <X window>: the left edge of that window's task-bar button (nothing when it has none).
+task_left() {
+  local i
+  i=$(task_windows | grep -nx "$(hex "${1:-0}")" | cut -d: -f1) || return 0
+  echo $(((i - 1) * task_width))
+}
+panel_top() { xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4}'; }
 # task_button [X window]: the pointer pressed on the task-bar button of that window, by default yOZ's,
 # which stands for the window the board belongs to.
 task_button() {
-  local app i y
-  app=${1:-$(task_of "$(xwin "$all")")}
-  i=$(task_windows | grep -nx "$(hex "${app:-0}")" | cut -d: -f1) || true
-  [ -n "$i" ] || { shot task-bar; fail "yOZ has no task-bar button"; }
-  y=$(xwininfo -id "$(panel)" | awk '/Absolute upper-left Y/ {print $4 + 15}')
-  xdotool mousemove $(((i - 1) * task_width + task_width / 2)) "$y" click 1
+  local x
+  x=$(task_left "${1:-$(task_of "$(xwin "$all")")}")
+  [ -n "$x" ] || { shot task-bar; fail "yOZ has no task-bar button"; }
+  xdotool mousemove $((x + task_width / 2)) $(($(panel_top) + 15)) click 1
+}
+# drawn_active <X window>: tint2 has drawn that window's button as the active program's (its right end,
+# clear of icon and title). tint2 minimises at a click only the program it takes for the active one,
+# which its drawing shows: the window manager's property, read a moment before, did not always agree.
+drawn_active() {
+  local x
+  x=$(task_left "$1")
+  [ -n "$x" ] && import -window root -depth 8 -crop "1x1+$((x + task_width - 3))+$(($(panel_top) + 2))" txt:- 2>/dev/null |
+    grep -qi "#$active_colour"
 }
 # tray_icon: the place (x y) of the middle of yOZ's tray icon, the one icon in the tray. tint2 answers
 # a move of the icon's window with a synthetic ConfigureNotify giving its place in the socket (0,0),
@@ -406,6 +428,7 @@ answer_two() {
 to_tray() {
   # yOZ active as tint2 reads it before the click (the keyboard comes first), else tint2 brings it forward.
   until_true yoz_active || fail "yOZ did not become the active program ($1)"
+  until_true drawn_active "$(task_of "$(xwin "$all")")" || fail "tint2 does not show yOZ as the active program ($1)"
   # Nothing calls the user back to the program in use. (A box that came while another program was in
   # front calls until answered here: Wine, unlike Windows, tells the program nothing when it is activated.)
   [ -n "$behind" ] || until_true eval '! demands_attention "$(task_of "$(xwin "$all")")"' ||
@@ -496,6 +519,7 @@ to_other() {
   click_on "$entry" 30 10
   until_true above "$entry" "$board" || fail "the other program did not come above the board ($1)"
   until_true active_is "$entry" || fail "the other program did not become the active one ($1)"
+  until_true drawn_active "$entry" || fail "tint2 does not show the other program as the active one ($1)"
 }
 # wm_settled: the window manager has handled every event before (the pointer's too): it has moved the
 # plain program's window a pixel on request, which it does in turn.
@@ -604,9 +628,11 @@ wizard_reached() {
   until_true eval '[ -n "$(xwin "$wiz")" ]' || fail "no wizard"
   wizard=$(xwin "$wiz")
   click_on "$entry" 30 10
+  until_true drawn_active "$entry" || fail "tint2 does not show the other program as the active one (wizard)"
   task_button "$wizard"
   until_true above "$wizard" "$entry" || fail "the wizard's task-bar button did not bring it forward"
   wizard_holds "wizard, task_other"
+  until_true drawn_active "$wizard" || fail "tint2 does not show the wizard as the active program"
   task_button "$wizard"
   until_true eval '! in_view "$wizard"' || fail "the wizard's task-bar button did not minimise it"
   tray_click --repeat 2 --delay 100 1

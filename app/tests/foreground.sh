@@ -395,6 +395,7 @@ open_unasked() {
   behind=1
   typing_elsewhere unasked
   alert_came unasked
+  settled unasked
 }
 answer_unasked() { click_button Information OK; }
 # Two boxes one after the other while the user types in a program that records no user time: the
@@ -417,6 +418,7 @@ open_two() {
   status_change
   until_true eval '[ "$(boxes | wc -l)" = 2 ]' || fail "no third alert came"
   waiting="$first $(boxes | grep -vx "$first")"
+  settled two
 }
 answer_two() {
   click_button Information OK "to \"$status\""
